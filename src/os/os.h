@@ -125,6 +125,15 @@ class Os {
   // Whole milliseconds since the Unix epoch; 0 before the epoch.
   virtual std::uint64_t system_time_ms() = 0;
 
+  // --- start-up and standard streams ---
+  // SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_APPLICATION_DIR).
+  virtual OsResult<void> secure_library_search() = 0;
+  // Reads up to buffer.size() bytes of standard input; 0 means end of input.
+  virtual OsResult<std::size_t> read_stdin(std::span<std::byte> buffer) = 0;
+  // Writes all bytes to standard output and flushes it.
+  virtual OsResult<void> write_stdout(std::span<const std::byte> bytes) = 0;
+  virtual void write_stderr(std::string_view text) = 0;
+
   // --- process ---
   virtual std::uint32_t process_id() = 0;
   // System random bytes (BCryptGenRandom).
