@@ -1,0 +1,75 @@
+#pragma once
+// What program to start and how: the description a caller hands to the runner.
+//
+// Strings are OS strings (WTF-8, see common/text.h). The runner starts `program`
+// exactly as given: it is passed to the system as the application name, so it is
+// never searched for on PATH or in the current directory.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "os/os.h"
+
+namespace okapi {
+
+// One change to the environment the child inherits from this process.
+// `value` nullopt removes the variable; an empty value keeps it present and empty.
+struct EnvChange {
+  OsString name;
+  std::optional<OsString> value;
+};
+
+namespace creation_flag {
+inline constexpr std::uint32_t kSuspended = 0x00000004;     // CREATE_SUSPENDED
+inline constexpr std::uint32_t kNoWindow = 0x08000000;      // CREATE_NO_WINDOW
+}  // namespace creation_flag
+
+struct Command {
+  OsString program;                    // path of the executable, used as is
+  std::vector<OsString> args;          // arguments after the program name, each arriving unchanged
+  std::optional<OsString> working_dir; // nullopt: this process's current directory
+  // Applied in order to a copy of this process's environment; names compare
+  // case-insensitively, as Windows environment names do.
+  std::vector<EnvChange> env_changes;
+  // Process creation flags the caller asks for. The sandboxed runner replaces
+  // them with its own (no window, suspended).
+  std::uint32_t creation_flags = 0;
+
+  Command& arg(OsString value) {
+    args.push_back(std::move(value));
+    return *this;
+  }
+  Command& set_env(OsString name, OsString value) {
+    env_changes.push_back({std::move(name), std::move(value)});
+    return *this;
+  }
+  Command& remove_env(OsString name) {
+    env_changes.push_back({std::move(name), std::nullopt});
+    return *this;
+  }
+};
+
+using Environment = std::vector<std::pair<OsString, OsString>>;
+
+// `base` with `changes` applied in order. A set replaces every variable of the
+// same name (ignoring ASCII case) in place, or is appended; a removal drops them all.
+//   {PATH=a, git_dir=x} + set GIT_ASKPASS="" + remove GIT_DIR  =>  {PATH=a, GIT_ASKPASS=}
+[[nodiscard]] Environment apply_env_changes(Environment base, const std::vector<EnvChange>& changes);
+
+// The Windows command line for `program` and `args`, quoted so that the usual
+// splitting rules (the C runtime's and CommandLineToArgvW's) give back every
+// argument exactly. The program name is always quoted.
+//   {"C:\\git.exe", "a b", "x\\"}  =>  "C:\\git.exe" "a b" x\      (shown unescaped)
+//   {"p", "say \"hi\"", "dir\\ x\\"} => "p" "say \"hi\"" "dir\ x\\"
+[[nodiscard]] std::string build_command_line(const Command& command);
+
+// Why the command cannot be started exactly as described (a NUL would cut a
+// string short at the system boundary, a name with '=' would corrupt the
+// environment block), or nullopt when it can.
+[[nodiscard]] std::optional<std::string> command_defect(const Command& command);
+
+}  // namespace okapi

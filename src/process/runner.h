@@ -1,0 +1,35 @@
+#pragma once
+// Running a child program. Callers take a ProcessRunner& so they can be tested
+// with a scripted fake (tests/support/fake_runner.h); the real one is
+// SandboxedRunner.
+
+#include <expected>
+#include <string>
+
+#include "process/process_spec.h"
+
+namespace okapi {
+
+class ProcessRunner {
+ public:
+  virtual ~ProcessRunner() = default;
+  // The child's output and whether it exited with 0, or one error text that
+  // begins with spec.label (a time-out is an error, not an outcome).
+  [[nodiscard]] virtual std::expected<ProcessOutcome, std::string> run(const ProcessSpec& spec) = 0;
+};
+
+// Starts the child suspended inside a kill-on-close job object, feeds its
+// standard input from the null device or a private pipe, collects its output by
+// polling on this thread and kills the whole process tree at the time limit.
+// Blocks until the child is done or the limit is reached. Windows only: other
+// hosts get an error text.
+[[nodiscard]] std::expected<ProcessOutcome, std::string> run_sandboxed(const ProcessSpec& spec);
+
+class SandboxedRunner final : public ProcessRunner {
+ public:
+  [[nodiscard]] std::expected<ProcessOutcome, std::string> run(const ProcessSpec& spec) override {
+    return run_sandboxed(spec);
+  }
+};
+
+}  // namespace okapi
