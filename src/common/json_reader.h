@@ -5,8 +5,9 @@
 // Strict: exactly RFC 8259 (no comments, no trailing commas, no byte-order
 // mark, no control characters inside strings); numbers too large for a double
 // are an error; integers within the signed or unsigned 64-bit range keep their
-// exact value. Every error carries the 1-based line and column where reading
-// stopped.
+// exact value; a number below the smallest double reads as 0. Strings must be
+// valid UTF-8 and no escape may leave a lone surrogate. Every error carries the
+// 1-based line and the 1-based byte column where reading stopped.
 //
 // Usage, for a record in object form:
 //   JsonReader r(text);
@@ -18,6 +19,7 @@
 //   }
 // and for arrays begin_array() + next_element() (true: an element follows).
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -44,8 +46,8 @@ using JsonResult = std::expected<T, JsonError>;
 
 enum class JsonKind { Null, False, True, Number, String, Array, Object };
 
-// "null", "boolean", "number", "string", "sequence"/"array", "map"/"object" as
-// used in messages.
+// The kind as named in messages: "null", "boolean", "number", "string",
+// "sequence" (array) and "map" (object).
 [[nodiscard]] std::string_view json_kind_name(JsonKind kind);
 
 struct JsonNumber {
@@ -88,11 +90,16 @@ class JsonReader {
   JsonResult<void> read_null();
   JsonResult<JsonNumber> read_number();
 
-  // Skips one whole value of any depth; no recursion and no depth limit.
+  // Skips one whole value of any depth; no recursion and no depth limit. The
+  // value must be well-formed, but its numbers are checked for form only (a
+  // skipped 1e400 is fine: it is never converted).
   JsonResult<void> skip_value();
 
   // After the document's value: only white space may follow ("trailing characters").
   JsonResult<void> finish();
+
+  // The read_* functions refuse a value of another kind with
+  // "invalid type: <kind name>, expected <what>" and consume nothing then.
 
   // Error at the current position, for callers' own checks ("invalid type: ...").
   [[nodiscard]] JsonError error(std::string message) const;
@@ -101,6 +108,20 @@ class JsonReader {
   [[nodiscard]] std::size_t offset() const { return pos_; }
 
  private:
+  void skip_whitespace();
+  [[nodiscard]] JsonError error_at(std::size_t offset, std::string message) const;
+  // "invalid type: <kind of the next value>, expected <expected>" (or the
+  // error that the next byte cannot start a value).
+  [[nodiscard]] JsonError mismatch(std::string_view expected) const;
+  // These start at the first byte of their token and consume it whole; a null
+  // `out` only checks the token.
+  JsonResult<void> scan_string(std::string* out);
+  JsonResult<void> scan_escape(std::string* out);
+  JsonResult<void> scan_number(JsonNumber* out);
+  JsonResult<void> scan_literal(std::string_view word);
+  // A member name and its ':'.
+  JsonResult<void> scan_member_name(std::string* out);
+
   std::string_view text_;
   std::size_t pos_ = 0;
   unsigned depth_ = 0;

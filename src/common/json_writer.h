@@ -2,11 +2,14 @@
 // Compact JSON writer: no spaces, no line breaks.
 //   strings: \" \\ \b \f \n \r \t, other C0 controls as \u00xx (lower-case hex);
 //            everything else (U+007F, '/', non-ASCII) as raw UTF-8 bytes
-//   doubles: shortest round-trip form, ".0" on integral values, null when not finite
+//   doubles: shortest round-trip form, ".0" on integral values, null when not finite;
+//            plain notation for magnitudes in [1e-5, 1e16) (42 -> 42.0, 0.00001),
+//            to_chars' shortest form outside it (1e16 -> 1e+16, 1e-6 -> 1e-06)
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace okapi {
 
