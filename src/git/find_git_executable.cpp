@@ -1,0 +1,40 @@
+#include "common/win_path.h"
+#include "git/git_locations.h"
+#include "git/resolve_path.h"
+
+namespace okapi {
+
+std::vector<OsString> split_path_list(std::string_view path_list) {
+  std::vector<OsString> entries(1);
+  bool quoted = false;
+  for (char c : path_list) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ';' && !quoted) {
+      entries.emplace_back();
+    } else {
+      entries.back().push_back(c);
+    }
+  }
+  return entries;
+}
+
+GitResult<OsString> find_git_executable(Os& os) {
+  const auto path_list = os.get_env("PATH");
+  if (!path_list) return refuse(ACCESS_BLOCKED);
+
+  for (const OsString& entry : split_path_list(*path_list)) {
+    // A relative entry would search the current directory.
+    if (entry.empty() || !WinPath(entry).is_absolute()) continue;
+    const WinPath candidate = WinPath(entry).join(WinPath("git.exe"));
+    LinkCache throw_away(kThrowAwayLinkCacheBudget);
+    auto resolved = resolve_path(os, candidate.text(), throw_away);
+    if (!resolved) continue;
+    auto metadata = os.metadata(*resolved, /*follow_links=*/true);
+    if (!metadata || metadata->is_directory() || metadata->is_name_surrogate()) continue;
+    return std::move(*resolved);
+  }
+  return refuse(GIT_NOT_FOUND);
+}
+
+}  // namespace okapi

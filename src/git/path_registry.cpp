@@ -1,0 +1,99 @@
+#include "git/path_registry.h"
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <utility>
+
+#include "common/text.h"
+#include "git/resolve_path.h"
+#include "git/scan_state.h"
+
+namespace okapi {
+namespace {
+
+// One byte past the limit tells a file that grew from one that did not.
+constexpr std::size_t kReadCap = kMaxCheckedFileBytes + 1;
+
+PathRecord new_record(Os& os, const OsString& resolved, std::string_view raw_path) {
+  PathRecord record;
+  record.path = resolved;
+  record.aliases.emplace_back(raw_path);
+  if (auto metadata = os.metadata(resolved, /*follow_links=*/true)) {
+    record.state = PathRecord::State::Present;
+    record.size = metadata->size;
+    record.last_write = metadata->last_write;
+  }
+  return record;
+}
+
+// Reads up to kReadCap bytes; nullopt on a read error.
+std::optional<std::string> read_capped(OsFile& file) {
+  std::string bytes(kReadCap, '\0');
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    auto got = file.read(std::as_writable_bytes(std::span(bytes)).subspan(filled));
+    if (!got) return std::nullopt;
+    if (*got == 0) break;
+    filled += *got;
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+}  // namespace
+
+GitResult<OsString> register_path(Os& os, ScanState& state, std::string_view raw_path) {
+  PathRegistry& registry = state.registry;
+  const OsString raw(raw_path);
+  if (auto known = registry.raw_index.find(raw); known != registry.raw_index.end()) {
+    return registry.records[known->second].path;
+  }
+  if (registry.raw_index.size() >= kMaxRawPaths) return refuse(ACCESS_BLOCKED);
+
+  auto resolved = resolve_path(os, raw_path, state.link_cache);
+  if (!resolved) return std::unexpected(resolved.error());
+
+  if (auto known = registry.resolved_index.find(WinPath(*resolved)); known != registry.resolved_index.end()) {
+    registry.records[known->second].aliases.push_back(raw);
+    registry.raw_index.emplace(raw, known->second);
+    return std::move(*resolved);
+  }
+  if (registry.records.size() >= kMaxPathRecords) return refuse(ACCESS_BLOCKED);
+
+  const std::size_t position = registry.records.size();
+  registry.records.push_back(new_record(os, *resolved, raw_path));
+  registry.resolved_index.emplace(WinPath(*resolved), position);
+  registry.raw_index.emplace(raw, position);
+  return std::move(*resolved);
+}
+
+GitResult<std::optional<std::string>> read_checked_file(Os& os, ScanState& state, std::string_view raw_path) {
+  auto resolved = register_path(os, state, raw_path);
+  if (!resolved) return std::unexpected(resolved.error());
+
+  auto metadata = os.metadata(*resolved, /*follow_links=*/true);
+  if (!metadata) {
+    if (metadata.error().is_not_found()) return std::optional<std::string>{};
+    return refuse_with(metadata.error().text());
+  }
+  if (metadata->is_name_surrogate() || metadata->is_directory() || metadata->size > kMaxCheckedFileBytes) {
+    return refuse(ACCESS_BLOCKED);
+  }
+  state.bytes_read += metadata->size;
+  if (state.bytes_read > kMaxBytesReadPerAttempt) return refuse(ACCESS_BLOCKED);
+
+  auto file = os.open_read(*resolved);
+  if (!file) return refuse_with(file.error().text());
+  std::optional<std::string> bytes = read_capped(**file);
+  file->reset();
+  if (!bytes || !is_valid_utf8(*bytes)) return refuse(ACCESS_BLOCKED);
+  if (bytes->size() > kMaxCheckedFileBytes) return refuse(ACCESS_BLOCKED);
+
+  PathRecord& record = state.registry.records[state.registry.raw_index.at(OsString(raw_path))];
+  if (record.content && *record.content != *bytes) return refuse(ACCESS_BLOCKED);
+  record.content = std::make_shared<const std::string>(*bytes);
+  return bytes;
+}
+
+}  // namespace okapi
