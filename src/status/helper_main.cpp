@@ -1,0 +1,67 @@
+#include "status/helper_main.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+
+#include "common/text.h"
+#include "status/render.h"
+
+namespace okapi {
+namespace {
+
+constexpr std::string_view kStartupFailure = "OKAPI status helper: cannot secure DLL search: ";
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+// Reads standard input to its end or to one byte past the limit, whichever
+// comes first; nullopt when reading fails or the document is too large.
+std::optional<std::string> read_bounded_stdin(Os& os) {
+  constexpr std::size_t kReadLimit = kMaxStatusInputBytes + 1;
+  std::string bytes;
+  while (bytes.size() < kReadLimit) {
+    const std::size_t have = bytes.size();
+    bytes.resize(have + std::min(kReadChunk, kReadLimit - have));
+    auto got = os.read_stdin(std::as_writable_bytes(std::span(bytes).subspan(have)));
+    if (!got) return std::nullopt;
+    bytes.resize(have + *got);
+    if (*got == 0) return bytes;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int run_status_helper(Os& os, const HelperSteps& steps) {
+  // Before anything can load a library from the current or a PATH directory.
+  if (auto secured = os.secure_library_search(); !secured) {
+    os.write_stderr(std::string(kStartupFailure) + secured.error().text() + "\n");
+    return kExitStartupFailure;
+  }
+
+  const auto text = read_bounded_stdin(os);
+  if (!text || !is_valid_utf8(*text)) return kExitOk;
+  const auto input = read_status_input(*text);
+  if (!input) return kExitOk;
+
+  const HelperSettings settings = steps.load_settings ? steps.load_settings(os) : HelperSettings{};
+  // The Git gate and the runner compose their messages in this language.
+  set_ui_language(settings.language);
+
+  std::optional<std::string> branch;
+  if (settings.line_fields.branch && input->cwd && steps.query_branch) {
+    branch = steps.query_branch(os, *input->cwd);
+  }
+
+  const std::uint64_t now_ms = os.system_time_ms();
+  const std::string line =
+      render_status_line(*input, settings.line_fields, branch, now_ms, settings.language);
+  // The agent may have stopped listening; the pane file is still worth writing.
+  (void)os.write_stdout(std::as_bytes(std::span(line)));
+
+  if (steps.write_pane_status) steps.write_pane_status(os, *input, branch, now_ms);
+  return kExitOk;
+}
+
+HelperSteps default_helper_steps() { return {}; }
+
+}  // namespace okapi
