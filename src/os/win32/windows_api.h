@@ -7,3 +7,6 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// Headers that need <windows.h> first; here so that no include sorting can break the order.
+#include <bcrypt.h>
+#include <winioctl.h>

@@ -1,0 +1,266 @@
+// Win32Os: the file operations.
+#include <vector>
+
+#include "common/win_path.h"
+#include "os/link_target.h"
+#include "os/win32/unique_handle.h"
+#include "os/win32/wide_string.h"
+#include "os/win32/win32_error.h"
+#include "os/win32/win32_file.h"
+#include "os/win32/win32_os.h"
+#include "os/win32/windows_api.h"
+
+namespace okapi {
+namespace {
+
+using win32::from_wide;
+using win32::last_os_error;
+using win32::os_error;
+using win32::to_wide;
+using win32::UniqueHandle;
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr std::size_t kMaxReparseData = 16 * 1024;  // MAXIMUM_REPARSE_DATA_BUFFER_SIZE
+
+template <class T>
+OsResult<T> fail_last() {
+  return std::unexpected(last_os_error());
+}
+
+// A path for the C API; a NUL inside would silently name a different file.
+OsResult<std::wstring> wide_path(const OsString& path) {
+  if (win32::has_interior_nul(path)) return std::unexpected(os_error(ERROR_INVALID_NAME));
+  return to_wide(path);
+}
+
+std::uint64_t join_u32(DWORD high, DWORD low) {
+  return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+FileMetadata metadata_from_find_data(const WIN32_FIND_DATAW& data) {
+  FileMetadata meta;
+  meta.attributes = data.dwFileAttributes;
+  if (meta.is_reparse_point()) meta.reparse_tag = data.dwReserved0;
+  meta.size = join_u32(data.nFileSizeHigh, data.nFileSizeLow);
+  meta.last_write =
+      join_u32(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime);
+  return meta;
+}
+
+// Files that the system keeps open without any sharing (the page file, for one)
+// refuse even an open without access rights; their directory entry still tells.
+std::optional<FileMetadata> metadata_from_directory_entry(const std::wstring& path,
+                                                          bool follow_links) {
+  if (path.find_first_of(L"*?") != std::wstring::npos) return std::nullopt;
+  WIN32_FIND_DATAW data{};
+  const HANDLE find =
+      FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return std::nullopt;
+  FindClose(find);
+  FileMetadata meta = metadata_from_find_data(data);
+  // The entry describes the link itself, which is not what was asked for.
+  if (follow_links && meta.is_reparse_point()) return std::nullopt;
+  return meta;
+}
+
+bool is_existing_directory(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Creates one directory; an existing directory counts as success.
+OsResult<void> create_directory(const std::wstring& path) {
+  if (CreateDirectoryW(path.c_str(), nullptr)) return {};
+  const DWORD error = GetLastError();
+  if (is_existing_directory(path)) return {};
+  return std::unexpected(os_error(error));
+}
+
+}  // namespace
+
+OsResult<FileMetadata> Win32Os::metadata(const OsString& path, bool follow_links) {
+  auto wide = wide_path(path);
+  if (!wide) return std::unexpected(wide.error());
+  // No access rights: only the attributes are read, which any sharing allows.
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
+  if (!follow_links) flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+  const UniqueHandle file(
+      CreateFileW(wide->c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
+  if (!file) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_SHARING_VIOLATION) {
+      if (auto meta = metadata_from_directory_entry(*wide, follow_links)) return *meta;
+    }
+    return std::unexpected(os_error(error));
+  }
+  return win32::handle_metadata(file.get());
+}
+
+OsResult<OsString> Win32Os::read_link(const OsString& path) {
+  auto wide = wide_path(path);
+  if (!wide) return std::unexpected(wide.error());
+  const UniqueHandle file(CreateFileW(wide->c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                      nullptr));
+  if (!file) return fail_last<OsString>();
+  std::vector<std::byte> data(kMaxReparseData);
+  DWORD returned = 0;
+  if (!DeviceIoControl(file.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+                       static_cast<DWORD>(data.size()), &returned, nullptr)) {
+    return fail_last<OsString>();
+  }
+  data.resize(returned);
+  return link_target_from_reparse_data(data);
+}
+
+OsResult<std::unique_ptr<OsFile>> Win32Os::open_read(const OsString& path) {
+  auto wide = wide_path(path);
+  if (!wide) return std::unexpected(wide.error());
+  // Backup semantics let a directory open too, so that the caller refuses it by
+  // its attributes at once instead of seeing "access denied".
+  UniqueHandle file(CreateFileW(wide->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file) return fail_last<std::unique_ptr<OsFile>>();
+  return std::make_unique<win32::Win32File>(std::move(file));
+}
+
+OsResult<std::vector<DirEntry>> Win32Os::list_directory(const OsString& path) {
+  auto wide = wide_path(path);
+  if (!wide) return std::unexpected(wide.error());
+  std::wstring pattern = *wide;
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/' &&
+      pattern.back() != L':') {
+    pattern += L'\\';
+  }
+  pattern += L'*';
+  std::vector<DirEntry> entries;
+  WIN32_FIND_DATAW data{};
+  const HANDLE find =
+      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // No match at all happens only in a directory without "." and "..": a drive root.
+    if (error == ERROR_FILE_NOT_FOUND && is_existing_directory(*wide)) return entries;
+    return std::unexpected(os_error(error));
+  }
+  struct FindCloser {
+    HANDLE handle;
+    ~FindCloser() { FindClose(handle); }
+  } closer{find};
+  do {
+    const std::wstring_view name(data.cFileName);
+    if (name == L"." || name == L"..") continue;
+    DirEntry entry;
+    entry.name = from_wide(name);
+    entry.attributes = data.dwFileAttributes;
+    if ((entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+      entry.reparse_tag = data.dwReserved0;
+    entries.push_back(std::move(entry));
+  } while (FindNextFileW(find, &data));
+  if (GetLastError() != ERROR_NO_MORE_FILES) return fail_last<std::vector<DirEntry>>();
+  return entries;
+}
+
+OsResult<OsString> Win32Os::current_directory() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (length == 0) return fail_last<OsString>();
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return from_wide(buffer);
+    }
+    buffer.assign(length, L'\0');  // `length` includes the terminator here
+  }
+}
+
+OsResult<OsString> Win32Os::full_path(const OsString& path) {
+  auto wide = wide_path(path);
+  if (!wide) return std::unexpected(wide.error());
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameW(wide->c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    if (length == 0) return fail_last<OsString>();
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return from_wide(buffer);
+    }
+    buffer.assign(length, L'\0');
+  }
+}
+
+DriveType Win32Os::drive_type(const OsString& root) {
+  if (win32::has_interior_nul(root)) return DriveType::Unknown;
+  return static_cast<DriveType>(GetDriveTypeW(to_wide(root).c_str()));
+}
+
+OsResult<void> Win32Os::create_directories(const OsString& path) {
+  auto wide = wide_path(path);
+  if (!wide) return std::unexpected(wide.error());
+  // Climb until a directory can be made or exists, then make the rest downwards.
+  std::vector<std::wstring> missing;
+  WinPath current(path);
+  std::wstring target = *wide;
+  for (;;) {
+    if (CreateDirectoryW(target.c_str(), nullptr)) break;
+    const DWORD error = GetLastError();
+    if (error == ERROR_PATH_NOT_FOUND) {
+      auto parent = current.parent();
+      if (!parent || parent->empty()) return std::unexpected(os_error(error));
+      missing.push_back(std::move(target));
+      current = std::move(*parent);
+      target = to_wide(current.text());
+      continue;
+    }
+    if (is_existing_directory(target)) break;
+    return std::unexpected(os_error(error));
+  }
+  while (!missing.empty()) {
+    if (auto made = create_directory(missing.back()); !made) return made;
+    missing.pop_back();
+  }
+  return {};
+}
+
+OsResult<std::unique_ptr<OsFile>> Win32Os::create_new_file(const OsString& path) {
+  auto wide = wide_path(path);
+  if (!wide) return std::unexpected(wide.error());
+  UniqueHandle file(CreateFileW(wide->c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return fail_last<std::unique_ptr<OsFile>>();
+  return std::make_unique<win32::Win32File>(std::move(file));
+}
+
+OsResult<void> Win32Os::rename_replace(const OsString& from, const OsString& to) {
+  auto wide_from = wide_path(from);
+  if (!wide_from) return std::unexpected(wide_from.error());
+  auto wide_to = wide_path(to);
+  if (!wide_to) return std::unexpected(wide_to.error());
+  if (!MoveFileExW(wide_from->c_str(), wide_to->c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return fail_last<void>();
+  }
+  return {};
+}
+
+OsResult<void> Win32Os::delete_file(const OsString& path) {
+  auto wide = wide_path(path);
+  if (!wide) return std::unexpected(wide.error());
+  if (DeleteFileW(wide->c_str())) return {};
+  const DWORD error = GetLastError();
+  const DWORD attributes = GetFileAttributesW(wide->c_str());
+  if (error != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_READONLY) == 0) {
+    return std::unexpected(os_error(error));
+  }
+  if (!SetFileAttributesW(wide->c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY})) {
+    return std::unexpected(os_error(error));
+  }
+  if (DeleteFileW(wide->c_str())) return {};
+  // Still in use: leave the file as it was found.
+  const OsError retry_error = last_os_error();
+  SetFileAttributesW(wide->c_str(), attributes);
+  return std::unexpected(retry_error);
+}
+
+}  // namespace okapi
