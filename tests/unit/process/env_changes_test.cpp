@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "process/command.h"
+
+namespace okapi {
+namespace {
+
+TEST(ApplyEnvChanges, SetsReplacesAndRemovesIgnoringCase) {
+  const Environment parent = {{"=C:", "C:\\work"},
+                              {"PATH", "C:\\bin"},
+                              {"git_dir", "C:\\elsewhere\\.git"},
+                              {"GIT_ASKPASS", "C:\\askpass.exe"},
+                              {"Git_Dir", "again"},
+                              {"HOME", "C:\\Users\\me"}};
+  std::vector<EnvChange> changes;
+  changes.push_back({"GIT_TERMINAL_PROMPT", "0"});
+  changes.push_back({"GIT_ASKPASS", ""});
+  changes.push_back({"GIT_DIR", std::nullopt});
+  changes.push_back({"GIT_WORK_TREE", std::nullopt});  // absent: nothing to do
+  const Environment expected = {{"=C:", "C:\\work"},
+                                {"PATH", "C:\\bin"},
+                                {"GIT_ASKPASS", ""},
+                                {"HOME", "C:\\Users\\me"},
+                                {"GIT_TERMINAL_PROMPT", "0"}};
+  EXPECT_EQ(apply_env_changes(parent, changes), expected);
+}
+
+TEST(ApplyEnvChanges, LaterChangesWinAndReplacementTakesTheGivenSpelling) {
+  const Environment parent = {{"gcm_interactive", "always"}, {"GCM_INTERACTIVE", "auto"}};
+  std::vector<EnvChange> changes;
+  changes.push_back({"GCM_INTERACTIVE", "never"});
+  changes.push_back({"X", "1"});
+  changes.push_back({"x", std::nullopt});
+  changes.push_back({"Y", "1"});
+  changes.push_back({"Y", "2"});
+  const Environment expected = {{"GCM_INTERACTIVE", "never"}, {"Y", "2"}};
+  EXPECT_EQ(apply_env_changes(parent, changes), expected);
+}
+
+}  // namespace
+}  // namespace okapi
