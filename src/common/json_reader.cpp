@@ -44,18 +44,28 @@ int hex_value(char c) {
   return -1;
 }
 
-std::optional<JsonKind> kind_of_first_byte(char c) {
-  switch (c) {
-    case 'n': return JsonKind::Null;
-    case 'f': return JsonKind::False;
-    case 't': return JsonKind::True;
-    case '"': return JsonKind::String;
-    case '[': return JsonKind::Array;
-    case '{': return JsonKind::Object;
-    default: break;
+// The kind of value each byte starts; kNoValue for bytes that start none.
+constexpr std::uint8_t kNoValue = 0xFF;
+constexpr std::array<std::uint8_t, 256> kValueStart = [] {
+  std::array<std::uint8_t, 256> table{};
+  table.fill(kNoValue);
+  table['n'] = static_cast<std::uint8_t>(JsonKind::Null);
+  table['f'] = static_cast<std::uint8_t>(JsonKind::False);
+  table['t'] = static_cast<std::uint8_t>(JsonKind::True);
+  table['"'] = static_cast<std::uint8_t>(JsonKind::String);
+  table['['] = static_cast<std::uint8_t>(JsonKind::Array);
+  table['{'] = static_cast<std::uint8_t>(JsonKind::Object);
+  table['-'] = static_cast<std::uint8_t>(JsonKind::Number);
+  for (int digit = '0'; digit <= '9'; ++digit) {
+    table[digit] = static_cast<std::uint8_t>(JsonKind::Number);
   }
-  if (c == '-' || is_digit(c)) return JsonKind::Number;
-  return std::nullopt;
+  return table;
+}();
+
+std::optional<JsonKind> kind_of_first_byte(char c) {
+  const std::uint8_t kind = kValueStart[static_cast<unsigned char>(c)];
+  if (kind == kNoValue) return std::nullopt;
+  return static_cast<JsonKind>(kind);
 }
 
 // Decimal exponent of the leading non-zero digit of a number whose digits are
@@ -296,6 +306,12 @@ JsonResult<void> JsonReader::scan_string(std::string* out) {
           error("control character (\\u0000-\\u001F) found while parsing a string"));
     }
     // A multi-byte sequence: it stays in the run once it is valid UTF-8.
+    // Two-byte sequences (Cyrillic and most other alphabets) are checked here.
+    if (c >= 0xC2 && c <= 0xDF && p + 1 < size &&
+        (static_cast<unsigned char>(data[p + 1]) & 0xC0) == 0x80) {
+      p += 2;
+      continue;
+    }
     std::size_t next = p;
     if (!decode_utf8_at(text_, next)) {
       pos_ = p + 1;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -136,17 +138,45 @@ const JsonValue* JsonValue::pointer(std::string_view json_pointer) const {
 }
 
 JsonResult<JsonValue> JsonValue::read(JsonReader& reader, Duplicates duplicates) {
-  // Containers being filled, innermost last; a finished one moves into its parent.
-  struct Open {
-    JsonValue value;
-    std::string name;  // of the member being read, in an object
+  // The open containers, innermost last. Their children gather on two shared
+  // stacks and move into one exactly sized vector when the container closes,
+  // which spares the repeated growth of every array and object. Each value is
+  // read straight into its slot: the result, an element or a member's value.
+  enum class Place { kResult, kElement, kMember };
+  struct Slot {
+    Place place;
+    std::size_t index;
   };
+  struct Open {
+    bool object;
+    std::size_t first;  // index of the container's first child on its stack
+    Slot slot;          // where the finished container goes
+  };
+  JsonValue result;
   std::vector<Open> open;
+  Array elements;
+  Object members;  // the last one of an open object waits for its value
+  const auto at = [&](Slot slot) -> JsonValue& {
+    switch (slot.place) {
+      case Place::kElement: return elements[slot.index];
+      case Place::kMember: return members[slot.index].second;
+      case Place::kResult: break;
+    }
+    return result;
+  };
 
   for (;;) {
+    Slot slot{Place::kResult, 0};
+    if (!open.empty()) {
+      if (open.back().object) {
+        slot = {Place::kMember, members.size() - 1};
+      } else {
+        elements.emplace_back();
+        slot = {Place::kElement, elements.size() - 1};
+      }
+    }
+
     // Read one value: a scalar, or the opening of a container.
-    JsonValue value;
-    bool complete = true;
     const auto kind = reader.peek();
     if (!kind) return std::unexpected(kind.error());
     switch (*kind) {
@@ -158,65 +188,59 @@ JsonResult<JsonValue> JsonValue::read(JsonReader& reader, Duplicates duplicates)
       case JsonKind::True: {
         auto r = reader.read_bool();
         if (!r) return std::unexpected(r.error());
-        value.data = *r;
+        at(slot).data = *r;
         break;
       }
       case JsonKind::Number: {
         auto r = reader.read_number();
         if (!r) return std::unexpected(r.error());
-        value.data = *r;
+        at(slot).data = *r;
         break;
       }
       case JsonKind::String: {
         auto r = reader.read_string();
         if (!r) return std::unexpected(r.error());
-        value.data = std::move(*r);
+        at(slot).data = std::move(*r);
         break;
       }
       case JsonKind::Array: {
         if (auto r = reader.begin_array(); !r) return std::unexpected(r.error());
-        open.push_back(Open{JsonValue{}, {}});
-        open.back().value.data = Array{};
-        complete = false;
+        open.push_back(Open{false, elements.size(), slot});
         break;
       }
       case JsonKind::Object: {
         if (auto r = reader.begin_object(); !r) return std::unexpected(r.error());
-        open.push_back(Open{JsonValue{}, {}});
-        open.back().value.data = Object{};
-        complete = false;
+        open.push_back(Open{true, members.size(), slot});
         break;
       }
     }
 
-    // Place finished values and step to the next element or member.
+    // Step to the next element or member, closing finished containers.
     for (;;) {
-      if (complete) {
-        if (open.empty()) return value;
-        Open& parent = open.back();
-        if (auto* elements = std::get_if<Array>(&parent.value.data)) {
-          elements->push_back(std::move(value));
-        } else {
-          std::get<Object>(parent.value.data).emplace_back(std::move(parent.name), std::move(value));
-        }
-      }
-      Open& current = open.back();
-      if (auto* members = std::get_if<Object>(&current.value.data)) {
+      if (open.empty()) return result;
+      const Open current = open.back();
+      if (current.object) {
         auto name = reader.next_member();
         if (!name) return std::unexpected(name.error());
         if (*name) {
-          current.name = std::move(**name);
+          members.emplace_back().first = std::move(**name);
           break;
         }
-        if (duplicates == Duplicates::kReplace) replace_duplicates(*members);
+        const auto first = members.begin() + static_cast<std::ptrdiff_t>(current.first);
+        Object object(std::make_move_iterator(first), std::make_move_iterator(members.end()));
+        members.erase(first, members.end());
+        if (duplicates == Duplicates::kReplace) replace_duplicates(object);
+        at(current.slot).data = std::move(object);
       } else {
         auto more = reader.next_element();
         if (!more) return std::unexpected(more.error());
         if (*more) break;
+        const auto first = elements.begin() + static_cast<std::ptrdiff_t>(current.first);
+        Array array(std::make_move_iterator(first), std::make_move_iterator(elements.end()));
+        elements.erase(first, elements.end());
+        at(current.slot).data = std::move(array);
       }
-      value = std::move(current.value);
       open.pop_back();
-      complete = true;
     }
   }
 }
