@@ -1,0 +1,191 @@
+// The fake's own tricky parts: names, path forms, links, locks and scripting.
+#include "support/fake_os.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace okapi {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+
+std::string read_all(OsFile& file) {
+  std::string content;
+  std::array<std::byte, 3> buffer{};
+  for (;;) {
+    auto got = file.read(buffer);
+    if (!got || *got == 0) return content;
+    content.append(reinterpret_cast<const char*>(buffer.data()), *got);
+  }
+}
+
+TEST(FakeOs, NamesIgnoreCaseButKeepIt) {
+  FakeOs os;
+  os.add_file("C:\\Repo\\Read Me.TXT", "hi");
+  EXPECT_TRUE(os.metadata("c:\\REPO\\read me.txt", true));
+  EXPECT_THAT(os.names_in("C:\\repo"), ElementsAre("Read Me.TXT"));
+
+  auto again = os.create_new_file("C:\\REPO\\READ ME.txt");
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error().text(), "The file exists. (os error 80)");
+
+  // A rename that changes only the case keeps one entry with the new spelling.
+  ASSERT_TRUE(os.rename_replace("C:\\repo\\read me.txt", "C:\\repo\\README.txt"));
+  EXPECT_THAT(os.names_in("C:\\repo"), ElementsAre("README.txt"));
+}
+
+TEST(FakeOs, PathFormsResolveAsWindowsDoes) {
+  FakeOs os;
+  os.add_file("C:\\work\\repo\\a.txt", "a");
+  os.set_drive_type('D', DriveType::Fixed);
+  os.add_file("D:\\other\\b.txt", "b");
+  os.add_share("\\\\server\\share");
+  os.add_file("\\\\server\\share\\c.txt", "c");
+  os.set_cwd("C:\\work");
+
+  struct Row {
+    const char* path;
+    bool found;
+  };
+  const Row rows[] = {
+      {"C:\\work\\repo\\a.txt", true},
+      {"C:/work//repo/./a.txt", true},
+      {"C:\\work\\missing\\..\\repo\\a.txt", true},
+      {"repo\\a.txt", true},
+      {".\\repo\\a.txt", true},
+      {"\\work\\repo\\a.txt", true},
+      {"C:repo\\a.txt", true},
+      {"D:other\\b.txt", true},
+      {"\\\\?\\C:\\work\\repo\\a.txt", true},
+      {"\\\\?\\C:\\work\\repo\\..\\repo\\a.txt", false},  // verbatim: ".." is a name
+      {"\\\\.\\C:\\work\\repo\\a.txt", true},
+      {"\\\\SERVER\\Share\\c.txt", true},
+      {"\\\\?\\UNC\\server\\share\\c.txt", true},
+      {"E:\\x", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    EXPECT_EQ(os.metadata(row.path, true).has_value(), row.found);
+  }
+  EXPECT_EQ(os.full_path("repo\\..\\x\\").value_or("<error>"), "C:\\work\\x\\");
+  EXPECT_EQ(os.metadata("E:\\x", true).error().code, win32_error::kPathNotFound);
+  EXPECT_EQ(os.metadata("\\\\nobody\\share\\x", true).error().code, win32_error::kBadNetPath);
+  EXPECT_EQ(os.metadata("C:\\work\\nothing", true).error().code, win32_error::kFileNotFound);
+  EXPECT_EQ(os.metadata("C:\\work\\nothing\\x", true).error().code, win32_error::kPathNotFound);
+  EXPECT_EQ(os.metadata("C:\\work\\repo\\a.txt\\x", true).error().code, win32_error::kPathNotFound);
+}
+
+TEST(FakeOs, LinksAreFollowedOnlyWhereTheOperationFollowsThem) {
+  FakeOs os;
+  os.add_file("C:\\target\\file.txt", "content");
+  os.add_junction("C:\\junction", "C:\\target");
+  os.add_symlink("C:\\dir\\rel", "..\\target\\file.txt");
+  os.add_symlink("C:\\dir\\abs", "\\??\\C:\\target\\file.txt");
+  os.add_symlink("C:\\dir\\dangling", "C:\\nowhere");
+  os.add_reparse_point("C:\\dir\\app.exe", reparse_tag::kAppExecLink);
+
+  EXPECT_EQ(os.file_content("C:\\junction\\file.txt"), "content");
+  EXPECT_EQ(os.file_content("C:\\dir\\rel"), "content");
+  EXPECT_EQ(os.file_content("C:\\dir\\abs"), "content");
+
+  auto link = os.metadata("C:\\junction", false);
+  ASSERT_TRUE(link);
+  EXPECT_TRUE(link->is_name_surrogate());
+  EXPECT_EQ(link->reparse_tag, reparse_tag::kMountPoint);
+  auto through = os.metadata("C:\\junction", true);
+  ASSERT_TRUE(through);
+  EXPECT_FALSE(through->is_reparse_point());
+  EXPECT_TRUE(through->is_directory());
+
+  EXPECT_EQ(os.read_link("C:\\junction").value_or("<error>"), "C:\\target");
+  EXPECT_EQ(os.read_link("C:\\dir\\rel").value_or("<error>"), "..\\target\\file.txt");
+  EXPECT_EQ(os.read_link("C:\\dir\\abs").value_or("<error>"), "C:\\target\\file.txt");
+  EXPECT_EQ(os.read_link("C:\\target\\file.txt").error().code, win32_error::kNotAReparsePoint);
+  EXPECT_EQ(os.read_link("C:\\dir\\app.exe").error().kind, ErrorKind::InvalidData);
+
+  EXPECT_TRUE(os.metadata("C:\\dir\\dangling", false));
+  EXPECT_TRUE(os.metadata("C:\\dir\\dangling", true).error().is_not_found());
+
+  // Deleting or renaming a link acts on the link, never on its target.
+  ASSERT_TRUE(os.delete_file("C:\\dir\\abs"));
+  EXPECT_EQ(os.file_content("C:\\target\\file.txt"), "content");
+  EXPECT_EQ(os.counters().metadata_follow(), 2);
+  EXPECT_EQ(os.counters().metadata_no_follow(), 2);
+  EXPECT_EQ(os.counters().read_link(), 5);
+}
+
+TEST(FakeOs, LinkLoopsEndWithAnError) {
+  FakeOs os;
+  os.add_symlink("C:\\a", "C:\\b");
+  os.add_symlink("C:\\b", "a");
+  auto loop = os.open_read("C:\\a");
+  ASSERT_FALSE(loop);
+  EXPECT_EQ(loop.error().code, 1921u);
+}
+
+TEST(FakeOs, LocksHoldUntilTheirVirtualTime) {
+  FakeOs os;
+  os.add_file("C:\\f.txt", "old");
+  os.add_file("C:\\new.txt", "new");
+  os.lock_file("C:\\f.txt", os.now() + 200ms);
+
+  auto held = os.open_read("C:\\f.txt");
+  ASSERT_FALSE(held);
+  EXPECT_EQ(held.error().text(),
+            "The process cannot access the file because it is being used by another process. "
+            "(os error 32)");
+  EXPECT_TRUE(
+      os.rename_replace("C:\\new.txt", "C:\\f.txt").error().is_os(win32_error::kAccessDenied));
+  EXPECT_TRUE(os.delete_file("C:\\f.txt").error().is_os(win32_error::kSharingViolation));
+
+  os.sleep(199ms);
+  EXPECT_FALSE(os.open_read("C:\\f.txt"));
+  os.sleep(1ms);
+  auto released = os.open_read("C:\\f.txt");
+  ASSERT_TRUE(released);
+  EXPECT_EQ(read_all(**released), "old");
+
+  os.block_rename_onto("C:\\F.TXT", win32_error::kLockViolation, os.now() + 50ms);
+  EXPECT_TRUE(
+      os.rename_replace("C:\\new.txt", "C:\\f.txt").error().is_os(win32_error::kLockViolation));
+  os.advance(50ms);
+  EXPECT_TRUE(os.rename_replace("C:\\new.txt", "C:\\f.txt"));
+  EXPECT_EQ(os.file_content("C:\\f.txt"), "new");
+}
+
+TEST(FakeOs, ScriptedFailuresAndTheHook) {
+  FakeOs os;
+  os.add_file("C:\\f.txt", "abcdef");
+  os.fail(FakeOp::OpenRead, "c:/F.txt", win32_error::kAccessDenied, 2);
+  EXPECT_TRUE(os.open_read("C:\\f.txt").error().is_os(win32_error::kAccessDenied));
+  EXPECT_TRUE(os.open_read("C:\\f.txt").error().is_os(win32_error::kAccessDenied));
+  auto file = os.open_read("C:\\f.txt");
+  ASSERT_TRUE(file);
+
+  // The hook runs before each operation: here it rewrites the file mid-read.
+  os.set_hook([&](FakeOp op, const OsString&) {
+    if (op == FakeOp::Read) os.set_content("C:\\f.txt", "abcXYZ");
+  });
+  EXPECT_EQ(read_all(**file), "abcXYZ");
+  EXPECT_EQ(os.counters().open_read(), 3);
+  EXPECT_EQ(os.counters()[FakeOp::Read], 3);
+}
+
+TEST(FakeOs, DriveTypesOfRoots) {
+  FakeOs os;
+  os.set_drive_type('n', DriveType::Remote);
+  os.set_drive_type('E', DriveType::CdRom);
+  os.add_share("\\\\srv\\share");
+  EXPECT_EQ(os.drive_type("C:\\"), DriveType::Fixed);
+  EXPECT_EQ(os.drive_type("N:/"), DriveType::Remote);
+  EXPECT_EQ(os.drive_type("e:\\"), DriveType::CdRom);
+  EXPECT_EQ(os.drive_type("Q:\\"), DriveType::NoRootDir);
+  EXPECT_EQ(os.drive_type("C:\\Windows"), DriveType::NoRootDir);
+  EXPECT_EQ(os.drive_type("\\\\srv\\share\\"), DriveType::Remote);
+}
+
+}  // namespace
+}  // namespace okapi
