@@ -1,0 +1,115 @@
+#include "git/config_loader.h"
+
+#include <optional>
+#include <string>
+
+#include "common/win_path.h"
+#include "git/expand_config_path.h"
+#include "git/git_config_parser.h"
+#include "git/local_remote_path.h"
+#include "git/path_compare.h"
+#include "git/path_registry.h"
+
+namespace okapi {
+namespace {
+
+GitResult<void> expand_and_register(Os& os, ScanState& state, std::string_view value,
+                                    std::string_view base) {
+  auto expanded = expand_config_path(os, value, base, state.current_work_tree);
+  if (!expanded) return std::unexpected(expanded.error());
+  if (auto registered = register_path(os, state, *expanded); !registered) {
+    return std::unexpected(registered.error());
+  }
+  return {};
+}
+
+GitResult<void> apply_remote_rule(Os& os, ScanState& state, std::string_view value) {
+  const OsString& work_tree = state.current_work_tree;
+  auto local = local_remote_path(os, value, work_tree);
+  if (!local) return std::unexpected(local.error());
+  if (!*local || same_location(**local, work_tree)) return {};
+  state.local_remotes[WinPath(work_tree)].insert(WinPath(**local));
+  return {};
+}
+
+GitResult<void> apply_hooks_path(Os& os, ScanState& state, std::string_view value) {
+  const OsString& work_tree = state.current_work_tree;
+  auto expanded = expand_config_path(os, value, work_tree, work_tree);
+  if (!expanded) return std::unexpected(expanded.error());
+  state.hooks_directories[WinPath(work_tree)].insert(WinPath(*expanded));
+  if (auto registered = register_path(os, state, *expanded); !registered) {
+    return std::unexpected(registered.error());
+  }
+  return {};
+}
+
+GitResult<void> apply_include(Os& os, ScanState& state, std::string_view including_file,
+                              std::string_view value, int include_depth) {
+  // Relative includes are relative to the file that names them, as written.
+  const auto base = WinPath(including_file).parent();
+  if (!base) return refuse(ACCESS_BLOCKED);
+  auto expanded = expand_config_path(os, value, base->text(), state.current_work_tree);
+  if (!expanded) return std::unexpected(expanded.error());
+  return load_config_file(os, state, *expanded, include_depth + 1);
+}
+
+GitResult<void> apply_key_policy(Os& os, ScanState& state, std::string_view file,
+                                 int include_depth, const ConfigEntry& entry) {
+  const std::string_view key = entry.key;
+  const std::string_view value = entry.value;
+  if (key == "remote.url" || key == "remote.pushurl") return apply_remote_rule(os, state, value);
+  if (key == "branch.remote" || key == "branch.pushremote" || key == "remote.pushdefault") {
+    if (value == ".") {
+      state.local_remotes[WinPath(state.current_work_tree)].insert(WinPath(state.current_work_tree));
+    }
+    return {};
+  }
+  if (key == "core.worktree") {
+    state.core_worktree_seen = true;
+    return expand_and_register(os, state, value, state.current_git_dir);
+  }
+  if (key == "core.hookspath") return apply_hooks_path(os, state, value);
+  if (key == "core.attributesfile" || key == "core.excludesfile") {
+    return expand_and_register(os, state, value, state.current_work_tree);
+  }
+  if (key == "include.path" || key == "includeif.path") {
+    return apply_include(os, state, file, value, include_depth);
+  }
+  return {};  // submodule.path: submodules are examined through .gitmodules
+}
+
+}  // namespace
+
+GitResult<void> load_config_file(Os& os, ScanState& state, std::string_view raw_path,
+                                 int include_depth) {
+  // Registered first, even when missing, so that a file appearing later is noticed.
+  auto resolved = register_path(os, state, raw_path);
+  if (!resolved) return std::unexpected(resolved.error());
+  if (include_depth > kMaxIncludeDepth) return refuse(ACCESS_BLOCKED);
+
+  const WinPath file(*resolved);
+  if (state.include_chain.contains(file)) return refuse(ACCESS_BLOCKED);
+
+  VisitedConfig visit{file, WinPath(state.current_work_tree), WinPath(state.current_git_dir)};
+  if (state.visited_configs.contains(visit)) return {};
+  if (state.visited_configs.size() >= kMaxConfigLoads) return refuse(ACCESS_BLOCKED);
+  state.visited_configs.insert(std::move(visit));
+
+  // On a failure below the file stays in the chain; the attempt is over anyway.
+  state.include_chain.insert(file);
+  auto text = read_checked_file(os, state, raw_path);
+  if (!text) return std::unexpected(text.error());
+  if (*text) {
+    auto entries = parse_git_config(**text);
+    if (!entries) return std::unexpected(entries.error());
+    for (const ConfigEntry& entry : *entries) {
+      if (auto applied = apply_key_policy(os, state, raw_path, include_depth, entry); !applied) {
+        return applied;
+      }
+    }
+  }
+  state.include_chain.erase(file);
+  return {};
+}
+
+}  // namespace okapi

@@ -1,0 +1,31 @@
+#pragma once
+// Loads one Git configuration file the way Git would: follows every include
+// (conditions are never evaluated, so every conditional include is followed),
+// and applies the key policy to what the parser returns:
+//
+//   remote.url, remote.pushurl        local repositories named -> local remotes of the work tree
+//   branch.(push)remote, remote.pushdefault = "." -> the work tree is its own local remote
+//   core.worktree                     expanded against the Git directory, registered; flag set
+//   core.hookspath                    expanded against the work tree, collected and registered
+//   core.attributesfile, excludesfile expanded against the work tree and registered
+//   include.path, includeif.path      expanded against the including file's directory, loaded
+//
+// A file is loaded once per (file, work tree, Git directory); a missing file
+// loads as empty but stays registered, so that its appearance is noticed.
+
+#include <cstddef>
+#include <string_view>
+
+#include "git/git_access_error.h"
+#include "git/scan_state.h"
+#include "os/os.h"
+
+namespace okapi {
+
+inline constexpr int kMaxIncludeDepth = 10;
+inline constexpr std::size_t kMaxConfigLoads = 1'024;
+
+[[nodiscard]] GitResult<void> load_config_file(Os& os, ScanState& state, std::string_view raw_path,
+                                               int include_depth);
+
+}  // namespace okapi

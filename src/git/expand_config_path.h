@@ -1,0 +1,31 @@
+#pragma once
+// How a path-valued Git setting becomes the path Git would open.
+//
+//   expand_config_path("~/x.inc", base, wt)        => <home>\x.inc
+//   expand_config_path("%(prefix)/etc/x", base, wt) => <runtime prefix>\etc/x
+//   expand_config_path("~other/x" or "%(HOME)/x")   => ACCESS_BLOCKED
+//   expand_config_path("\hooks", base, "C:\work")   => "C:\hooks"
+//   expand_config_path("other.inc", "C:\Users\me", wt) => "C:\Users\me\other.inc"
+//   expand_config_path("\\server\share\x", ...)     => NETWORK_REFUSAL
+//
+// The result is checked with resolve_path but returned as expanded, not resolved.
+//
+//   resolve_against("C:\work", "D:\x")    => "D:\x"     (absolute kept)
+//   resolve_against("C:\work", "\hooks")  => "C:\hooks" (root-relative on the base's drive)
+//   resolve_against("C:\work", "a\b")     => "C:\work\a\b"
+//   resolve_against("work", "\hooks")     => ACCESS_BLOCKED (no drive or share to use)
+
+#include <string_view>
+
+#include "git/git_access_error.h"
+#include "os/os.h"
+
+namespace okapi {
+
+[[nodiscard]] GitResult<OsString> expand_config_path(Os& os, std::string_view value,
+                                                     std::string_view base,
+                                                     std::string_view work_tree);
+
+[[nodiscard]] GitResult<OsString> resolve_against(std::string_view base, std::string_view path);
+
+}  // namespace okapi

@@ -1,0 +1,323 @@
+#include "git/config_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "git/expand_config_path.h"
+#include "git/local_remote_path.h"
+#include "git/scan_state.h"
+#include "support/fake_os.h"
+
+namespace okapi {
+namespace {
+
+constexpr const char* kHome = "C:\\Users\\me";
+constexpr const char* kUserConfig = "C:\\Users\\me\\.gitconfig";
+constexpr const char* kWorkTree = "C:\\work";
+constexpr const char* kGitDir = "C:\\work\\.git";
+
+class ConfigLoader : public ::testing::Test {
+ protected:
+  ConfigLoader() {
+    os.set_env("HOME", kHome);
+    os.set_env("PATH", "C:\\Program Files\\Git\\cmd");
+    os.add_file("C:\\Program Files\\Git\\cmd\\git.exe", "MZ");
+    os.add_file("C:\\Program Files\\Git\\mingw64\\bin\\git.exe", "MZ");
+    os.add_dir(kHome);
+    os.add_dir(kGitDir);
+    state.current_work_tree = kWorkTree;
+    state.current_git_dir = kGitDir;
+  }
+
+  GitResult<void> load(const std::string& path) { return load_config_file(os, state, path, 0); }
+
+  const PathRecord* record(const std::string& resolved) const {
+    for (const auto& r : state.registry.records) {
+      if (WinPath(r.path) == WinPath(resolved)) return &r;
+    }
+    return nullptr;
+  }
+  // Loaded means read: the record holds the file's bytes.
+  bool was_read(const std::string& resolved) const {
+    const PathRecord* r = record(resolved);
+    return r != nullptr && r->content != nullptr;
+  }
+  std::set<WinPath> local_remotes() const {
+    auto it = state.local_remotes.find(WinPath(kWorkTree));
+    return it == state.local_remotes.end() ? std::set<WinPath>{} : it->second;
+  }
+
+  FakeOs os;
+  ScanState state;
+};
+
+TEST_F(ConfigLoader, MissingFileLoadsAndIsRegisteredAsMissing) {
+  ASSERT_TRUE(load(kUserConfig).has_value());
+  const PathRecord* r = record(kUserConfig);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->state, PathRecord::State::Missing);
+  EXPECT_TRUE(state.include_chain.empty());
+  EXPECT_EQ(state.visited_configs.size(), 1u);
+}
+
+// f0 includes f1, which includes f2, and so on; the last file is at that depth.
+TEST_F(ConfigLoader, IncludeChainsLoadToTenLevelsAndNoFurther) {
+  for (int depth : {10, 11}) {
+    SCOPED_TRACE("depth " + std::to_string(depth));
+    FakeOs fresh;
+    ScanState fresh_state;
+    for (int i = 0; i < depth; ++i) {
+      fresh.add_file("C:\\cfg\\f" + std::to_string(i),
+                     "[include]\npath = f" + std::to_string(i + 1) + "\n");
+    }
+    fresh.add_file("C:\\cfg\\f" + std::to_string(depth), "[core]\nhooksPath = C:/hooks\n");
+    const auto loaded = load_config_file(fresh, fresh_state, "C:\\cfg\\f0", 0);
+    if (depth == 10) {
+      ASSERT_TRUE(loaded.has_value()) << loaded.error().message;
+      EXPECT_EQ(fresh_state.hooks_directories[WinPath("")].count(WinPath("C:/hooks")), 1u);
+    } else {
+      ASSERT_FALSE(loaded.has_value());
+      EXPECT_EQ(loaded.error().message, ACCESS_BLOCKED.english);
+    }
+  }
+}
+
+TEST_F(ConfigLoader, IncludeCyclesAreRefused) {
+  os.add_file("C:\\cfg\\self", "[include]\npath = C:/cfg/./self\n");
+  os.add_file("C:\\cfg\\a", "[include]\npath = b\n");
+  os.add_file("C:\\cfg\\b", "[includeIf \"gitdir:x\"]\npath = a\n");
+  for (const char* file : {"C:\\cfg\\self", "C:\\cfg\\a"}) {
+    SCOPED_TRACE(file);
+    ScanState fresh;
+    const auto loaded = load_config_file(os, fresh, file, 0);
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_EQ(loaded.error().message, ACCESS_BLOCKED.english);
+  }
+}
+
+// The same file included twice from one file is not a cycle.
+TEST_F(ConfigLoader, FileIncludedTwiceIsNotACycle) {
+  os.add_file(kUserConfig, "[include]\npath = x.inc\npath = x.inc\n");
+  os.add_file("C:\\Users\\me\\x.inc", "[user]\nname = me\n");
+  EXPECT_TRUE(load(kUserConfig).has_value());
+  EXPECT_TRUE(state.include_chain.empty());
+}
+
+TEST_F(ConfigLoader, IncludesFollowRelativeHomeAndConditionalPaths) {
+  os.add_file(kUserConfig,
+              "[include]\npath = other.inc\npath = ~/sub/x.inc\n"
+              "[includeIf \"gitdir:D:/never/\"]\npath = cond.inc\n");
+  os.add_file("C:\\Users\\me\\other.inc", "");
+  os.add_file("C:\\Users\\me\\sub\\x.inc", "[include]\npath = sibling.inc\n");
+  os.add_file("C:\\Users\\me\\sub\\sibling.inc", "");
+  os.add_file("C:\\Users\\me\\cond.inc", "");
+  ASSERT_TRUE(load(kUserConfig).has_value());
+  EXPECT_TRUE(was_read("C:\\Users\\me\\other.inc"));
+  EXPECT_TRUE(was_read("C:\\Users\\me\\sub\\x.inc"));
+  EXPECT_TRUE(was_read("C:\\Users\\me\\sub\\sibling.inc"));  // relative to the including file
+  EXPECT_TRUE(was_read("C:\\Users\\me\\cond.inc"));
+}
+
+TEST_F(ConfigLoader, UserFileLoadsOncePerRepositoryContext) {
+  os.add_file(kUserConfig, "[core]\nhooksPath = .githooks\n");
+  ASSERT_TRUE(load(kUserConfig).has_value());
+  const int reads = os.counters().open_read();
+  ASSERT_TRUE(load(kUserConfig).has_value());
+  EXPECT_EQ(os.counters().open_read(), reads);
+
+  state.current_work_tree = "C:\\other";
+  state.current_git_dir = "C:\\other\\.git";
+  ASSERT_TRUE(load(kUserConfig).has_value());
+  EXPECT_EQ(os.counters().open_read(), reads + 1);
+  EXPECT_EQ(state.hooks_directories[WinPath(kWorkTree)],
+            (std::set<WinPath>{WinPath("C:\\work\\.githooks")}));
+  EXPECT_EQ(state.hooks_directories[WinPath("C:\\other")],
+            (std::set<WinPath>{WinPath("C:\\other\\.githooks")}));
+}
+
+TEST_F(ConfigLoader, PathSettingsAreExpandedAndRegistered) {
+  os.add_file("C:\\work\\.git\\config",
+              "[core]\nhooksPath = .githooks\nworktree = ..\n"
+              "attributesFile = ~/attrs\nexcludesFile = /ignore\n");
+  ASSERT_TRUE(load("C:\\work\\.git\\config").has_value());
+  EXPECT_EQ(state.hooks_directories[WinPath(kWorkTree)],
+            (std::set<WinPath>{WinPath("C:\\work\\.githooks")}));
+  EXPECT_NE(record("C:\\work\\.githooks"), nullptr);
+  EXPECT_TRUE(state.core_worktree_seen);
+  // The work tree is expanded against the Git directory and registered as written.
+  EXPECT_EQ(state.registry.raw_index.count("C:\\work\\.git\\.."), 1u);
+  EXPECT_NE(record("C:\\Users\\me\\attrs"), nullptr);
+  EXPECT_NE(record("C:\\ignore"), nullptr);  // root-relative: on the work tree's drive
+}
+
+TEST_F(ConfigLoader, EmptyWorktreeValueDoesNotSetTheFlag) {
+  os.add_file(kUserConfig, "[core]\nworktree =\n");
+  ASSERT_TRUE(load(kUserConfig).has_value());
+  EXPECT_FALSE(state.core_worktree_seen);
+}
+
+TEST_F(ConfigLoader, RefusedValues) {
+  struct Row {
+    const char* text;
+    const BilingualText* message;
+  };
+  const Row rows[] = {
+      {"[core]\nexcludesFile = \\\\\\\\server\\\\share\\\\ignore\n", &NETWORK_REFUSAL},
+      {"[core]\nexcludesFile = //server/share/ignore\n", &NETWORK_REFUSAL},
+      {"[core]\nexcludesFile = ~other/x\n", &ACCESS_BLOCKED},
+      {"[core]\nhooksPath = %(HOME)/x\n", &ACCESS_BLOCKED},
+      {"[core]\nhooksPath = hooks/%(prefix)/x\n", &ACCESS_BLOCKED},
+      {"[core]\nattributesFile = D:attrs\n", &NETWORK_REFUSAL},
+      {"[include]\npath = \\\\\\\\server\\\\share\\\\x.inc\n", &NETWORK_REFUSAL},
+      {"[remote \"o\"]\nurl = file://server/share/repo\n", &NETWORK_REFUSAL},
+      {"[remote \"o\"]\npushurl = file:///C:/a%2\n", &ACCESS_BLOCKED},
+      {"[remote \"o\"]\nurl = file:///C:/a%zz/b\n", &ACCESS_BLOCKED},
+      {"[remote \"o\"]\nurl = file:///C:/a%00b\n", &ACCESS_BLOCKED},
+      {"[remote \"o\"]\nurl = file:///C:/a%FF\n", &ACCESS_BLOCKED},
+      {"[remote \"o\"]\nurl = file://C:\n", &ACCESS_BLOCKED},
+      {"[remote \"o\"]\nurl = \\\\\\\\server\\\\share\\\\repo\n", &NETWORK_REFUSAL},
+      {"[core]\nhooksPath\n", &ACCESS_BLOCKED},  // the parser's refusal passes through
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    ScanState fresh;
+    fresh.current_work_tree = kWorkTree;
+    fresh.current_git_dir = kGitDir;
+    os.add_file(kUserConfig, row.text);
+    const auto loaded = load_config_file(os, fresh, kUserConfig, 0);
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_EQ(loaded.error().message, row.message->english);
+  }
+}
+
+TEST_F(ConfigLoader, RootRelativeValueNeedsADriveOrShareToStandOn) {
+  state.current_work_tree.clear();  // no repository
+  os.add_file(kUserConfig, "[core]\nhooksPath = /hooks\n");
+  const auto loaded = load(kUserConfig);
+  ASSERT_FALSE(loaded.has_value());
+  EXPECT_EQ(loaded.error().message, ACCESS_BLOCKED.english);
+}
+
+TEST_F(ConfigLoader, LocalRemotesOfTheWorkTree) {
+  struct Row {
+    const char* setting;
+    std::optional<const char*> local;  // nullopt: nothing is added
+  };
+  const Row rows[] = {
+      {"[remote \"o\"]\nurl = C:\\\\repos\\\\lib", "C:\\repos\\lib"},
+      {"[remote \"o\"]\nurl = ../lib", "C:\\work\\..\\lib"},
+      {"[remote \"o\"]\nurl = file:///C:/repos/lib", "C:\\repos\\lib"},
+      {"[remote \"o\"]\npushurl = file://LocalHost/C:/repos/lib", "C:\\repos\\lib"},
+      {"[remote \"o\"]\nurl = file://C:/repos/lib", "C:\\repos\\lib"},
+      {"[remote \"o\"]\nurl = file:///C:/repos/l%69b", "C:\\repos\\lib"},
+      {"[remote \"o\"]\nurl = ssh://git@host/x.git", std::nullopt},
+      {"[remote \"o\"]\nurl = https://example.com/x.git", std::nullopt},
+      {"[remote \"o\"]\nurl = git@host:x.git", std::nullopt},
+      {"[remote \"o\"]\nurl = C:/work", std::nullopt},  // the work tree itself is not added
+      {"[branch \"main\"]\nremote = .", kWorkTree},
+      {"[branch \"main\"]\npushRemote = .", kWorkTree},
+      {"[remote]\npushDefault = .", kWorkTree},
+      {"[branch \"main\"]\nremote = origin", std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.setting);
+    ScanState fresh;
+    fresh.current_work_tree = kWorkTree;
+    fresh.current_git_dir = kGitDir;
+    os.add_file(kUserConfig, std::string(row.setting) + "\n");
+    ASSERT_TRUE(load_config_file(os, fresh, kUserConfig, 0).has_value());
+    const auto& remotes = fresh.local_remotes[WinPath(kWorkTree)];
+    if (row.local) {
+      EXPECT_EQ(remotes, (std::set<WinPath>{WinPath(*row.local)}));
+    } else {
+      EXPECT_TRUE(remotes.empty());
+    }
+  }
+}
+
+TEST_F(ConfigLoader, TooManyConfigurationLoadsAreRefused) {
+  for (int i = 0; i < 1024; ++i) {
+    ASSERT_TRUE(load("C:\\cfg\\missing" + std::to_string(i)).has_value()) << i;
+  }
+  const auto loaded = load("C:\\cfg\\one-more");
+  ASSERT_FALSE(loaded.has_value());
+  EXPECT_EQ(loaded.error().message, ACCESS_BLOCKED.english);
+}
+
+TEST(ExpandConfigPath, PrefixPlaceholderUsesTheRuntimePrefix) {
+  FakeOs os;
+  os.set_env("PATH", "C:\\Program Files\\Git\\cmd");
+  os.add_file("C:\\Program Files\\Git\\cmd\\git.exe", "MZ");
+  const auto without_mingw = expand_config_path(os, "%(prefix)/etc/x", "C:\\b", kWorkTree);
+  ASSERT_TRUE(without_mingw.has_value());
+  EXPECT_EQ(*without_mingw, "C:\\Program Files\\Git\\etc/x");
+
+  os.add_dir("C:\\Program Files\\Git\\mingw32\\bin\\git.exe");  // a directory does not count
+  os.add_file("C:\\Program Files\\Git\\mingw64\\bin\\git.exe", "MZ");
+  const auto with_mingw = expand_config_path(os, "%(prefix)/etc/x", "C:\\b", kWorkTree);
+  ASSERT_TRUE(with_mingw.has_value());
+  EXPECT_EQ(*with_mingw, "C:\\Program Files\\Git\\mingw64\\etc/x");
+}
+
+TEST(ExpandConfigPath, PrefixPlaceholderWithoutGitFails) {
+  FakeOs os;
+  os.set_env("PATH", "C:\\nothing");
+  const auto expanded = expand_config_path(os, "%(prefix)/etc/x", "C:\\b", kWorkTree);
+  ASSERT_FALSE(expanded.has_value());
+  EXPECT_EQ(expanded.error().message, GIT_NOT_FOUND.english);
+}
+
+TEST(ExpandConfigPath, AResolutionRefusalIsReturned) {
+  FakeOs os;
+  os.add_share("\\\\server\\share");
+  os.add_symlink("C:\\work\\net", "\\\\server\\share\\x", /*is_dir=*/true);
+  const auto expanded = expand_config_path(os, "net\\hooks", kWorkTree, kWorkTree);
+  ASSERT_FALSE(expanded.has_value());
+  EXPECT_EQ(expanded.error().message, NETWORK_REFUSAL.english);
+}
+
+TEST(ResolveAgainst, AbsoluteRootRelativeAndRelativeTexts) {
+  struct Row {
+    const char* base;
+    const char* path;
+    std::optional<const char*> result;  // nullopt: ACCESS_BLOCKED
+  };
+  const Row rows[] = {
+      {"C:\\work", "D:\\x", "D:\\x"},
+      {"C:\\work", "\\hooks", "C:\\hooks"},
+      {"C:\\work", "//\\hooks", "C:\\hooks"},
+      {"\\\\server\\share\\work", "/x", "\\\\server\\share\\x"},
+      {"C:\\work", "a\\b", "C:\\work\\a\\b"},
+      {"work", "\\hooks", std::nullopt},
+      {"", "/hooks", std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.base) + " + " + row.path);
+    const auto result = resolve_against(row.base, row.path);
+    if (row.result) {
+      ASSERT_TRUE(result.has_value());
+      EXPECT_EQ(*result, *row.result);
+    } else {
+      ASSERT_FALSE(result.has_value());
+      EXPECT_EQ(result.error().message, ACCESS_BLOCKED.english);
+    }
+  }
+}
+
+TEST(LocalRemotePath, TrimsAndRecognisesPlainPaths) {
+  FakeOs os;
+  const auto padded = local_remote_path(os, " \xC2\xA0" "C:/repos/lib\t", kWorkTree);
+  ASSERT_TRUE(padded.has_value());
+  ASSERT_TRUE(padded->has_value());
+  EXPECT_EQ(**padded, "C:/repos/lib");
+  const auto empty = local_remote_path(os, "  ", kWorkTree);
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_FALSE(empty->has_value());
+}
+
+}  // namespace
+}  // namespace okapi
