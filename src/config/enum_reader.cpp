@@ -5,16 +5,14 @@
 namespace okapi {
 namespace {
 
-// "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
+// "`a`", "`a` or `b`", "one of `a`, `b`, `c`". Built by appending: GCC 12 at -O3
+// warns falsely (-Wrestrict) about "`" + std::string.
 std::string one_of(std::span<const std::string_view> names) {
-  auto tick = [](std::string_view name) { return "`" + std::string(name) + "`"; };
-  if (names.empty()) return "nothing";
-  if (names.size() == 1) return tick(names[0]);
-  if (names.size() == 2) return tick(names[0]) + " or " + tick(names[1]);
-  std::string text = "one of ";
+  std::string text;
+  if (names.size() > 2) text = "one of ";
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += tick(names[i]);
+    if (i > 0) text.append(names.size() == 2 ? " or " : ", ");
+    text.append("`").append(names[i]).append("`");
   }
   return text;
 }
@@ -25,8 +23,9 @@ JsonResult<std::size_t> find_variant(const JsonReader& reader, std::string_view 
     if (names[i] == spelling) return i;
   }
   if (has_catch_all) return names.size();
-  return std::unexpected(reader.error("unknown variant `" + std::string(spelling) +
-                                      "`, expected " + one_of(names)));
+  std::string message = "unknown variant `";
+  message.append(spelling).append("`, expected ").append(one_of(names));
+  return std::unexpected(reader.error(std::move(message)));
 }
 
 // Object form: exactly one member, named by the variant, holding null.
