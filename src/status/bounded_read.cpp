@@ -1,0 +1,59 @@
+#include "status/bounded_read.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "status/file_retry.h"
+
+namespace okapi {
+namespace {
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+// The reported size is only a hint for the allocation; the read itself is what counts.
+constexpr std::uint64_t kMaxReserve = 4 * 1024 * 1024;
+
+// Links on the way are followed by the open; the retry covers a writer that
+// holds the file without sharing for a moment.
+OsResult<std::unique_ptr<OsFile>> open_with_retry(Os& os, const OsString& path) {
+  const auto deadline = os.monotonic_now() + kFileRetryWindow;
+  auto opened = os.open_read(path);
+  while (!opened && is_transient_file_error(opened.error()) && os.monotonic_now() < deadline) {
+    os.sleep(kFileRetryInterval);
+    opened = os.open_read(path);
+  }
+  return opened;
+}
+
+}  // namespace
+
+OsResult<std::string> read_file_bounded(Os& os, const OsString& path, std::uint64_t limit) {
+  auto file = open_with_retry(os, path);
+  if (!file) return std::unexpected(file.error());
+
+  auto meta = (*file)->metadata();
+  if (!meta) return std::unexpected(meta.error());
+  if (meta->is_directory() || meta->is_name_surrogate()) {
+    return std::unexpected(OsError::invalid_input(std::string(kNotARegularFile)));
+  }
+
+  // One byte past the limit tells a file that is too large from one that fits exactly.
+  const std::uint64_t want = limit < std::numeric_limits<std::uint64_t>::max() ? limit + 1 : limit;
+  std::string content;
+  content.reserve(static_cast<std::size_t>(std::min({meta->size, want, kMaxReserve})));
+  std::array<std::byte, kReadChunk> buffer{};
+  while (content.size() < want) {
+    const std::size_t ask =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), want - content.size()));
+    auto got = (*file)->read(std::span(buffer.data(), ask));
+    if (!got) return std::unexpected(got.error());
+    if (*got == 0) break;
+    content.append(reinterpret_cast<const char*>(buffer.data()), *got);
+  }
+  if (content.size() > limit) {
+    return std::unexpected(OsError::invalid_data(std::string(kFileExceedsSizeLimit)));
+  }
+  return content;
+}
+
+}  // namespace okapi
