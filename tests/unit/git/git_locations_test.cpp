@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "common/ui_language.h"
+#include "git/git_locations.h"
+#include "support/fake_os.h"
+
+namespace okapi {
+namespace {
+
+class FindGitExecutableTest : public ::testing::Test {
+ protected:
+  FindGitExecutableTest() {
+    os.add_dir("C:\\Windows\\System32");
+    os.add_file("C:\\Program Files\\Git\\cmd\\git.exe", "MZ");
+    os.add_dir("C:\\work");
+    os.set_cwd("C:\\work");
+  }
+  void expect_found(const char* path_list, const char* expected) {
+    SCOPED_TRACE(path_list);
+    os.set_env("PATH", path_list);
+    const auto found = find_git_executable(os);
+    ASSERT_TRUE(found.has_value()) << found.error().message;
+    EXPECT_EQ(*found, expected);
+  }
+  void expect_not_found(const char* path_list) {
+    SCOPED_TRACE(path_list);
+    os.set_env("PATH", path_list);
+    const auto found = find_git_executable(os);
+    ASSERT_FALSE(found.has_value()) << *found;
+    EXPECT_EQ(found.error().message, "Git not found.");
+  }
+  FakeOs os;
+};
+
+TEST_F(FindGitExecutableTest, TheFirstDirectoryHoldingGitWins) {
+  os.add_file("C:\\semi;colon\\git.exe");
+  os.add_file("C:\\later\\git.exe");
+  os.add_share("\\\\server\\tools");
+  os.set_drive_type('N', DriveType::Remote);
+  expect_found("C:\\Windows\\System32;C:\\Program Files\\Git\\cmd", "C:\\Program Files\\Git\\cmd\\git.exe");
+  expect_found("C:\\Windows\\System32;\"C:\\semi;colon\";C:\\later", "C:\\semi;colon\\git.exe");
+  expect_found("\\\\server\\tools;N:\\git;C:\\later", "C:\\later\\git.exe");
+  expect_found("C:\\nul;C:\\a:b;C:\\later", "C:\\later\\git.exe");
+  expect_found("C:/Program Files/Git/cmd/", "C:\\Program Files\\Git\\cmd\\git.exe");
+}
+
+TEST_F(FindGitExecutableTest, TheCurrentDirectoryIsNeverSearched) {
+  os.add_file("C:\\work\\git.exe");
+  os.add_file("C:\\work\\bin\\git.exe");
+  expect_not_found(";C:\\Windows\\System32");
+  expect_not_found(".;bin;..\\work;C:bin");
+  expect_not_found("");
+  expect_not_found("\\work");  // root-relative: depends on the current drive
+}
+
+TEST_F(FindGitExecutableTest, DirectoriesAndDanglingLinksAreSkipped) {
+  os.add_dir("C:\\dir\\git.exe");
+  os.add_dir("C:\\dangling");
+  os.add_symlink("C:\\dangling\\git.exe", "C:\\gone\\git.exe");
+  os.add_dir("C:\\shim");
+  os.add_symlink("C:\\shim\\git.exe", "C:\\Program Files\\Git\\cmd\\git.exe");
+  expect_not_found("C:\\dir;C:\\dangling");
+  // A link to a real file is followed: the result is the file itself.
+  expect_found("C:\\dir;C:\\dangling;C:\\shim", "C:\\Program Files\\Git\\cmd\\git.exe");
+}
+
+TEST_F(FindGitExecutableTest, UnsetPathBlocksAndNotFoundIsBilingual) {
+  const auto unset = find_git_executable(os);
+  ASSERT_FALSE(unset.has_value());
+  EXPECT_EQ(unset.error(), GitAccessError::from(ACCESS_BLOCKED));
+
+  os.set_env("PATH", "C:\\Windows\\System32");
+  set_ui_language(UiLanguage::Russian);
+  const auto russian = find_git_executable(os);
+  set_ui_language(UiLanguage::English);
+  ASSERT_FALSE(russian.has_value());
+  EXPECT_EQ(russian.error().message, "Не найден Git.");
+}
+
+TEST(FindHomeDirectory, FallsBackThroughTheVariables) {
+  struct Case {
+    const char* label;
+    std::optional<std::string> home, drive, path, profile;
+    std::optional<std::string> expected;  // nullopt: ACCESS_BLOCKED
+  };
+  const Case cases[] = {
+      {"HOME wins", "C:\\h", "C:", "\\Users\\me", "C:\\Users\\profile", "C:\\h"},
+      {"empty HOME", "", "C:", "\\Users\\me", "C:\\Users\\profile", "C:\\Users\\me"},
+      {"HOMEDRIVE with a separator", std::nullopt, "C:\\", "Users\\me", std::nullopt, "C:\\Users\\me"},
+      {"empty HOMEPATH", std::nullopt, "C:", "", "C:\\Users\\profile", "C:\\Users\\profile"},
+      {"HOMEPATH without HOMEDRIVE", std::nullopt, std::nullopt, "\\Users\\me", "C:\\Users\\profile",
+       "C:\\Users\\profile"},
+      {"USERPROFILE as it is", std::nullopt, std::nullopt, std::nullopt, "C:/Users/./profile", "C:\\Users\\profile"},
+      {"relative HOME", "home", std::nullopt, std::nullopt, std::nullopt, "C:\\work\\home"},
+      {"nothing", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+      {"only HOMEDRIVE", "", "C:", std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.label);
+    FakeOs os;
+    os.add_dir("C:\\work");
+    os.set_cwd("C:\\work");
+    const auto set = [&](const char* name, const std::optional<std::string>& value) {
+      if (value) os.set_env(name, *value);
+    };
+    set("HOME", row.home);
+    set("HOMEDRIVE", row.drive);
+    set("HOMEPATH", row.path);
+    set("USERPROFILE", row.profile);
+    const auto home = find_home_directory(os);
+    if (row.expected) {
+      ASSERT_TRUE(home.has_value()) << home.error().message;
+      EXPECT_EQ(*home, *row.expected);
+    } else {
+      ASSERT_FALSE(home.has_value()) << *home;
+      EXPECT_EQ(home.error(), GitAccessError::from(ACCESS_BLOCKED));
+    }
+  }
+}
+
+TEST(FindHomeDirectory, AHomeOnAShareIsRefused) {
+  FakeOs os;
+  os.add_share("\\\\server\\users");
+  os.set_env("USERPROFILE", "\\\\server\\users\\me");
+  const auto home = find_home_directory(os);
+  ASSERT_FALSE(home.has_value());
+  EXPECT_EQ(home.error(), GitAccessError::from(NETWORK_REFUSAL));
+}
+
+TEST(FindHomeDirectory, LinksInTheHomePathAreResolved) {
+  FakeOs os;
+  os.set_drive_type('D', DriveType::Fixed);
+  os.add_dir("D:\\data\\me");
+  os.add_junction("C:\\Users\\me", "D:\\data\\me");
+  os.set_env("HOME", "C:\\Users\\me");
+  EXPECT_EQ(find_home_directory(os), OsString("D:\\data\\me"));
+}
+
+}  // namespace
+}  // namespace okapi
