@@ -1,0 +1,110 @@
+// run_sandboxed against small helper children: what comes back when the child
+// runs to its end, and when it cannot start.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "os/os_error.h"
+#include "os/win32/windows_api.h"
+#include "process/runner.h"
+#include "runner_test_support.h"
+
+namespace okapi {
+namespace {
+
+using runner_test::helper_spec;
+using ::testing::HasSubstr;
+
+TEST(RunSandboxed, ChildPrintingBranchSucceedsWithItsOutput) {
+  const auto outcome = run_sandboxed(helper_spec("child_main"));
+  ASSERT_TRUE(outcome.has_value()) << outcome.error();
+  EXPECT_EQ(outcome->stdout_bytes, "main\n");
+  EXPECT_EQ(outcome->stderr_bytes, "");
+  EXPECT_TRUE(outcome->succeeded);
+}
+
+TEST(RunSandboxed, NonZeroExitIsAnOutcomeWithItsErrorOutput) {
+  const auto outcome = run_sandboxed(helper_spec("child_fail"));
+  ASSERT_TRUE(outcome.has_value()) << outcome.error();
+  EXPECT_FALSE(outcome->succeeded);
+  EXPECT_EQ(outcome->stdout_bytes, "");
+  EXPECT_EQ(outcome->stderr_bytes,
+            "fatal: not a git repository (or any of the parent directories): .git\n");
+}
+
+TEST(RunSandboxed, MissingProgramGivesLabelAndSystemFileNotFoundText) {
+  ProcessSpec spec = helper_spec("child_main");
+  spec.command.program = runner_test::helper_path("no_such_child");
+  const auto outcome = run_sandboxed(spec);
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_EQ(outcome.error(), "git rev-parse: " + runner_test::os_error_text(win32_error::kFileNotFound));
+}
+
+TEST(RunSandboxed, ArgumentsArriveExactlyAsGiven) {
+  const std::vector<OsString> args = {
+      "plain",
+      "",
+      "with space",
+      "tab\there",
+      "say \"hi\"",
+      "\"",
+      "trailing\\",
+      "trailing space\\",
+      "two\\\\",
+      "dir\\ x\\\\",
+      "back\\\"quote",
+      "\\\\server\\share\\",
+      "--no-pager",
+      "core.quotePath=false",
+      "\xD0\xBC\xD0\xB8\xD1\x80 \xF0\x9F\x90\xA8",  // Cyrillic and an emoji
+      "\xED\xA0\x80",                                // an unpaired surrogate (WTF-8)
+  };
+  const auto outcome = run_sandboxed(helper_spec("child_args", args));
+  ASSERT_TRUE(outcome.has_value()) << outcome.error();
+  std::vector<OsString> received;
+  std::string_view rest = outcome->stdout_bytes;
+  while (!rest.empty()) {
+    const auto end = rest.find('\0');
+    ASSERT_NE(end, std::string_view::npos) << "unterminated argument";
+    received.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
+  }
+  EXPECT_EQ(received, args);
+}
+
+TEST(RunSandboxed, EnvironmentChangesAndWorkingDirectoryReachTheChild) {
+  ASSERT_TRUE(SetEnvironmentVariableW(L"okapi_runner_removed", L"inherited"));
+  ASSERT_TRUE(SetEnvironmentVariableW(L"OKAPI_RUNNER_REPLACED", L"inherited"));
+  ASSERT_TRUE(SetEnvironmentVariableW(L"OKAPI_RUNNER_KEPT", L"kept"));
+  ProcessSpec spec = helper_spec("child_env", {"OKAPI_RUNNER_SET", "OKAPI_RUNNER_EMPTY",
+                                               "OKAPI_RUNNER_REMOVED", "OKAPI_RUNNER_REPLACED",
+                                               "OKAPI_RUNNER_KEPT", "OKAPI_RUNNER_CYRILLIC"});
+  spec.command.set_env("OKAPI_RUNNER_SET", "1")
+      .set_env("OKAPI_RUNNER_EMPTY", "")
+      .remove_env("OKAPI_RUNNER_REMOVED")
+      .set_env("okapi_runner_replaced", "replaced")
+      .set_env("OKAPI_RUNNER_CYRILLIC", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
+  spec.command.working_dir = "C:\\windows";
+  const auto outcome = run_sandboxed(spec);
+  SetEnvironmentVariableW(L"okapi_runner_removed", nullptr);
+  SetEnvironmentVariableW(L"OKAPI_RUNNER_REPLACED", nullptr);
+  SetEnvironmentVariableW(L"OKAPI_RUNNER_KEPT", nullptr);
+  ASSERT_TRUE(outcome.has_value()) << outcome.error();
+  EXPECT_EQ(outcome->stdout_bytes,
+            "cwd=C:\\windows\n"
+            "OKAPI_RUNNER_SET=1\n"
+            "OKAPI_RUNNER_EMPTY=\n"
+            "OKAPI_RUNNER_REMOVED unset\n"
+            "OKAPI_RUNNER_REPLACED=replaced\n"
+            "OKAPI_RUNNER_KEPT=kept\n"
+            "OKAPI_RUNNER_CYRILLIC=\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n");
+}
+
+TEST(RunSandboxed, CommandThatCannotBePassedExactlyIsRefusedBeforeStart) {
+  ProcessSpec spec = helper_spec("child_args", {std::string("cut\0short", 9)});
+  const auto outcome = run_sandboxed(spec);
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_THAT(outcome.error(), HasSubstr("git rev-parse: argument contains a NUL character"));
+}
+
+}  // namespace
+}  // namespace okapi
