@@ -1,0 +1,14 @@
+#pragma once
+// Where the programs under test are, relative to this test program:
+// okapi-status.exe in the build root, tests in <build>/tests, helpers in <build>/helpers.
+
+#include <filesystem>
+#include <string_view>
+
+namespace okapi::e2e {
+
+[[nodiscard]] std::filesystem::path build_root();
+[[nodiscard]] std::filesystem::path status_exe();
+[[nodiscard]] std::filesystem::path helper_exe(std::wstring_view name);
+
+}  // namespace okapi::e2e
