@@ -107,14 +107,21 @@ JsonReader::JsonReader(std::string_view text, unsigned max_depth)
 // ---- positions and errors ----
 
 JsonPosition JsonReader::position() const {
-  // Computed on demand: only errors need it, so the scanning loops stay lean.
-  const std::string_view consumed = text_.substr(0, pos_);
-  JsonPosition at;
-  at.line = static_cast<std::uint32_t>(1 + std::count(consumed.begin(), consumed.end(), '\n'));
-  const std::size_t last_break = consumed.rfind('\n');
-  const std::size_t line_start = last_break == std::string_view::npos ? 0 : last_break + 1;
-  at.column = static_cast<std::uint32_t>(pos_ - line_start);
-  return at;
+  // Computed on demand: only errors and callers' notes need it, so the
+  // scanning loops stay lean.
+  if (pos_ < lines_counted_to_) {
+    lines_counted_to_ = 0;
+    line_ = 1;
+    line_start_ = 0;
+  }
+  for (std::size_t at = lines_counted_to_; at < pos_; ++at) {
+    if (text_[at] == '\n') {
+      ++line_;
+      line_start_ = at + 1;
+    }
+  }
+  lines_counted_to_ = pos_;
+  return JsonPosition{line_, static_cast<std::uint32_t>(pos_ - line_start_)};
 }
 
 JsonError JsonReader::error(std::string message) const {

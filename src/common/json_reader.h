@@ -124,6 +124,11 @@ class JsonReader {
 
   std::string_view text_;
   std::size_t pos_ = 0;
+  // Line counting resumes where the last position() stopped, so that callers
+  // that note positions as they go do not rescan the text each time.
+  mutable std::size_t lines_counted_to_ = 0;
+  mutable std::uint32_t line_ = 1;
+  mutable std::size_t line_start_ = 0;
   unsigned depth_ = 0;
   unsigned max_depth_;
   bool expect_first_ = false;  // just after '{' or '[' (no comma expected)

@@ -183,6 +183,25 @@ TEST(JsonReaderErrors, NameTheFaultAndWhereReadingStopped) {
   EXPECT_EQ(JsonValue::parse("[1,]").error().text(), "trailing comma at line 1 column 4");
 }
 
+TEST(JsonReaderPull, PositionFollowsTheReadingAcrossLines) {
+  JsonReader reader("[1,\n  22,\n\n  \"x\"]");
+  ASSERT_TRUE(reader.begin_array().has_value());
+  struct Expected {
+    std::uint32_t line;
+    std::uint32_t column;
+  };
+  const Expected after_each[] = {{1, 2}, {2, 4}, {4, 5}};
+  for (const auto& expected : after_each) {
+    ASSERT_TRUE(reader.next_element().value());
+    ASSERT_TRUE(reader.skip_value().has_value());
+    EXPECT_EQ(reader.position().line, expected.line);
+    EXPECT_EQ(reader.position().column, expected.column);
+  }
+  EXPECT_FALSE(reader.next_element().value());
+  EXPECT_EQ(reader.position().column, 6u);
+  EXPECT_EQ(reader.error("own check").text(), "own check at line 4 column 6");
+}
+
 TEST(JsonReaderPull, WalksARecordMemberByMember) {
   JsonReader reader(R"( {"name":"x", "list":[1, 2], "\u0076ersion":true, "none":null, "empty":{}} )");
   ASSERT_EQ(reader.peek().value(), JsonKind::Object);
