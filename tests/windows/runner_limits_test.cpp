@@ -47,15 +47,15 @@ TEST(RunSandboxed, TimeLimitTextIsInTheLanguageInForce) {
 
 TEST(RunSandboxed, GrandchildLeftRunningIsKilledWhenTheChildExits) {
   const ProcessSpec spec =
-      helper_spec("child_spawn", {runner_test::helper_path("child_sleep"), "60000"}, 20s);
+      helper_spec("child_spawn", {"0", runner_test::helper_path("child_sleep"), "60000"}, 20s);
   const auto begin = Clock::now();
   const auto outcome = run_sandboxed(spec);
   const auto took = Clock::now() - begin;
   ASSERT_TRUE(outcome.has_value()) << outcome.error();
   EXPECT_TRUE(outcome->succeeded);
-  // The grandchild holds the output pipes open: only its death ends the call.
+  // The grandchild holds the output pipes open; the call must not wait for it.
   EXPECT_LT(took, 5s);
-  const std::uint32_t grandchild = static_cast<std::uint32_t>(std::stoul(outcome->stdout_bytes));
+  const auto grandchild = static_cast<std::uint32_t>(std::stoul(outcome->stderr_bytes));
   EXPECT_TRUE(process_gone(grandchild));
 }
 
