@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "git/path_key.h"
+
 namespace okapi {
 namespace {
 
@@ -14,14 +16,14 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
 
 const LinkState* LinkCache::find(std::string_view path) const {
   if (entries_.empty()) return nullptr;
-  auto it = entries_.find(WinPath(path));
+  auto it = entries_.find(path_key(path));
   return it == entries_.end() ? nullptr : &it->second;
 }
 
 void LinkCache::offer(std::string_view path, const LinkState& state) {
   const std::uint64_t entry_cost = cost(path, state);
   if (entry_cost > remaining_) return;
-  auto [it, inserted] = entries_.try_emplace(WinPath(path), state);
+  auto [it, inserted] = entries_.try_emplace(path_key(path), state);
   if (!inserted) return;  // already known: nothing new to pay for
   remaining_ -= entry_cost;
 }

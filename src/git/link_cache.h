@@ -7,11 +7,10 @@
 // fits the remaining budget. A budget of 0 stores nothing (a throw-away cache).
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
-#include "common/win_path.h"
 #include "os/os.h"
 
 namespace okapi {
@@ -44,7 +43,7 @@ class LinkCache {
   [[nodiscard]] static std::uint64_t cost(std::string_view path, const LinkState& state);
 
  private:
-  std::map<WinPath, LinkState> entries_;
+  std::unordered_map<std::string, LinkState> entries_;  // keyed by path_key
   std::uint64_t remaining_;
 };
 

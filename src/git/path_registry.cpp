@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/text.h"
+#include "git/path_key.h"
 #include "git/resolve_path.h"
 #include "git/scan_state.h"
 
@@ -54,7 +55,7 @@ GitResult<OsString> register_path(Os& os, ScanState& state, std::string_view raw
   auto resolved = resolve_path(os, raw_path, state.link_cache);
   if (!resolved) return std::unexpected(resolved.error());
 
-  if (auto known = registry.resolved_index.find(WinPath(*resolved)); known != registry.resolved_index.end()) {
+  if (auto known = registry.resolved_index.find(path_key(*resolved)); known != registry.resolved_index.end()) {
     registry.records[known->second].aliases.push_back(raw);
     registry.raw_index.emplace(raw, known->second);
     return std::move(*resolved);
@@ -63,7 +64,7 @@ GitResult<OsString> register_path(Os& os, ScanState& state, std::string_view raw
 
   const std::size_t position = registry.records.size();
   registry.records.push_back(new_record(os, *resolved, raw_path));
-  registry.resolved_index.emplace(WinPath(*resolved), position);
+  registry.resolved_index.emplace(path_key(*resolved), position);
   registry.raw_index.emplace(raw, position);
   return std::move(*resolved);
 }

@@ -9,14 +9,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "common/win_path.h"
 #include "git/git_access_error.h"
 #include "git/path_record.h"
 #include "os/os.h"
@@ -30,7 +28,7 @@ inline constexpr std::uint64_t kMaxBytesReadPerAttempt = 4'194'304;
 
 struct PathRegistry {
   std::vector<PathRecord> records;                      // in order of first registration
-  std::map<WinPath, std::size_t> resolved_index;        // compared as paths
+  std::unordered_map<std::string, std::size_t> resolved_index;  // keyed by path_key: equal as paths
   std::unordered_map<OsString, std::size_t> raw_index;  // exact texts as handed in
 };
 

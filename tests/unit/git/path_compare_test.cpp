@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "common/win_path.h"
 #include "git/path_compare.h"
+#include "git/path_key.h"
 #include "git/unicode_lower.h"
 
 namespace okapi {
@@ -50,6 +52,18 @@ TEST(IsWithin, TextualPrefixAfterUnicodeLowering) {
   for (const PairCase& row : cases) {
     SCOPED_TRACE(std::string(row.a) + " in " + row.b);
     EXPECT_EQ(is_within(row.a, row.b), row.expected);
+  }
+}
+
+TEST(PathKey, EqualExactlyWhenThePathsAreEqual) {
+  const char* paths[] = {"C:\\a\\b", "c:/a//b/", "C:\\A\\b", "C:a\\b", "\\a\\b", "a\\b", "\\\\?\\C:\\a\\b",
+                         "\\\\srv\\sh\\a", "//srv/sh/a", "\\\\srv\\SH\\a", "C:\\a\\..\\b", "C:\\a\\.\\b",
+                         "a1:b", "C:\\1:b", "", "\\\\?\\UNC\\srv\\sh\\a"};
+  for (const char* a : paths) {
+    for (const char* b : paths) {
+      SCOPED_TRACE(std::string(a) + " | " + b);
+      EXPECT_EQ(path_key(a) == path_key(b), WinPath(a) == WinPath(b));
+    }
   }
 }
 
