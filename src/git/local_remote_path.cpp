@@ -76,7 +76,7 @@ GitResult<std::optional<OsString>> local_remote_path(Os& os, std::string_view va
                                                      std::string_view work_tree) {
   const std::string_view trimmed = trim_unicode_whitespace(value);
   std::string local;
-  if (trimmed.size() > kFileScheme.size() && trimmed.starts_with(kFileScheme)) {
+  if (trimmed.starts_with(kFileScheme)) {
     auto path = file_url_path(trimmed);
     if (!path) return std::unexpected(path.error());
     local = std::move(*path);

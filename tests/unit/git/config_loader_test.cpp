@@ -179,6 +179,7 @@ TEST_F(ConfigLoader, RefusedValues) {
       {"[remote \"o\"]\nurl = file:///C:/a%00b\n", &ACCESS_BLOCKED},
       {"[remote \"o\"]\nurl = file:///C:/a%FF\n", &ACCESS_BLOCKED},
       {"[remote \"o\"]\nurl = file://C:\n", &ACCESS_BLOCKED},
+      {"[remote \"o\"]\nurl = file://\n", &ACCESS_BLOCKED},
       {"[remote \"o\"]\nurl = \\\\\\\\server\\\\share\\\\repo\n", &NETWORK_REFUSAL},
       {"[core]\nhooksPath\n", &ACCESS_BLOCKED},  // the parser's refusal passes through
   };
