@@ -2,11 +2,16 @@
 #include "config/record_schemas.h"
 
 namespace okapi {
+namespace {
+
+// Arrays and objects open at once while values are read into records, the
+// document's own top-level one included. Skipped unknown members are not limited.
+constexpr unsigned kMaxOpenContainers = 127;
+
+}  // namespace
 
 std::expected<Config, ConfigReadError> read_config_document(std::string_view text) {
-  // The reader's open-container limit is the document's: 127 arrays and objects,
-  // the top-level one included. Skipped unknown members are not limited.
-  JsonReader reader(text, JsonReader::kDefaultMaxDepth);
+  JsonReader reader(text, kMaxOpenContainers);
   Config config;
   auto read = ValueReader<Config>::read(reader, config);
   if (read) read = reader.finish();
