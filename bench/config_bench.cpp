@@ -169,14 +169,15 @@ BENCHMARK(BM_Realistic_Nlohmann)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Large2MiB_Okapi)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Large2MiB_Nlohmann)->Unit(benchmark::kMicrosecond);
 
-// Remembers each benchmark's time so that the ratios can follow the table.
+// Remembers each benchmark's CPU time so that the ratios can follow the table
+// (CPU time: the build machine is shared, and wall time follows its load).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs) {
       if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
         seconds_[run.benchmark_name()] =
-            run.real_accumulated_time / static_cast<double>(run.iterations);
+            run.cpu_accumulated_time / static_cast<double>(run.iterations);
       }
     }
     ConsoleReporter::ReportRuns(runs);
