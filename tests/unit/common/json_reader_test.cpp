@@ -285,7 +285,8 @@ TEST(JsonReaderSkip, SkipsAnyDepthWithoutTheLimit) {
   JsonReader mixed(objects);
   EXPECT_TRUE(mixed.skip_value().has_value());
 
-  JsonReader unbalanced(std::string(100000, '[') + "}" + std::string(99999, ']'));
+  const std::string unbalanced_text = std::string(100000, '[') + "}" + std::string(99999, ']');
+  JsonReader unbalanced(unbalanced_text);
   EXPECT_EQ(unbalanced.skip_value().error().message, "expected value");
 }
 
