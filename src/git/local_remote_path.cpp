@@ -50,12 +50,11 @@ GitResult<std::string> file_url_path(std::string_view url) {
   if (slash == std::string_view::npos) return refuse(ACCESS_BLOCKED);
   const std::string_view host = rest.substr(0, slash);
 
-  std::string path;
-  if (host.size() == 2 && starts_with_drive(host)) {
-    path = host;
-  } else if (!host.empty() && !equals_ignore_ascii_case(host, "localhost")) {
+  const bool drive_host = host.size() == 2 && starts_with_drive(host);
+  if (!drive_host && !host.empty() && !equals_ignore_ascii_case(host, "localhost")) {
     return refuse(NETWORK_REFUSAL);
   }
+  std::string path(drive_host ? host : std::string_view());
   path.push_back('/');
   const auto decoded = percent_decode(rest.substr(slash + 1));
   if (!decoded) return refuse(ACCESS_BLOCKED);
