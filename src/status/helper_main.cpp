@@ -5,6 +5,8 @@
 #include <span>
 
 #include "common/text.h"
+#include "status/config_lookup.h"
+#include "status/pane_status.h"
 #include "status/render.h"
 
 namespace okapi {
@@ -62,6 +64,18 @@ int run_status_helper(Os& os, const HelperSteps& steps) {
   return kExitOk;
 }
 
-HelperSteps default_helper_steps() { return {}; }
+HelperSteps default_helper_steps() {
+  HelperSteps steps;
+  steps.load_settings = [](Os& os) {
+    const Config config = load_terminal_config(os);
+    return HelperSettings{config.language, config.claude_status.line_fields};
+  };
+  steps.write_pane_status = [](Os& os, const StatusInput& input,
+                               const std::optional<std::string>& branch, std::uint64_t now_ms) {
+    // A pane file that cannot be written only leaves the badge as it was.
+    (void)write_pane_status(os, input, branch, now_ms);
+  };
+  return steps;
+}
 
 }  // namespace okapi

@@ -188,11 +188,66 @@ TEST_F(HelperMain, EmptyDocumentPrintsNothingButStillRunsEveryStep) {
   EXPECT_EQ(recorder_.pane_input, StatusInput{});
 }
 
-TEST(DefaultHelperSteps, PrintTheLineWithDefaults) {
+TEST(EmptyHelperSteps, PrintTheLineWithDefaults) {
   FakeOs fake;
   fake.set_stdin(kDocument);
   EXPECT_EQ(run_status_helper(fake, HelperSteps{}), 0);
   EXPECT_EQ(fake.stdout_text().substr(0, 15), "\x1b[36m[Opus]\x1b[0m");
+}
+
+class DefaultHelperSteps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    os_.set_system_time_ms(1767225600000);
+    os_.set_env("APPDATA", "C:\\Users\\me\\AppData\\Roaming");
+    os_.set_env("OKAPI_STATUS_DIR", "C:\\status");
+    os_.set_env("OKAPI_PANE_ID", "12");
+    os_.set_stdin(kDocument);
+  }
+  void TearDown() override { set_ui_language(UiLanguage::English); }
+  void config(std::string_view text) {
+    os_.add_file("C:\\Users\\me\\AppData\\Roaming\\okapi\\config.json", text);
+  }
+
+  FakeOs os_;
+};
+
+TEST_F(DefaultHelperSteps, ConfigurationChoosesSegmentsAndLanguage) {
+  config(R"({"language":"ru","claudeStatus":{"lineFields":{"model":false,"dir":false}}})");
+  EXPECT_EQ(run_status_helper(os_, default_helper_steps()), 0);
+  EXPECT_EQ(os_.stdout_text(),
+            "5h: \x1b[33m70%\x1b[0m \x1b[2m\xE2\x86\xBA 2\xD1\x87" "5\xD0\xBC\x1b[0m");
+  EXPECT_EQ(ui_language(), UiLanguage::Russian);
+}
+
+TEST_F(DefaultHelperSteps, BrokenConfigurationGivesEverySegmentInEnglish) {
+  config(R"({"language":"ru","claudeStatus":{"lineFields":{"model":false}},})");
+  EXPECT_EQ(run_status_helper(os_, default_helper_steps()), 0);
+  EXPECT_EQ(os_.stdout_text(), "\x1b[36m[Opus]\x1b[0m" + kSep + "repo" + kSep +
+                                   "5h: \x1b[33m70%\x1b[0m \x1b[2m\xE2\x86\xBA 2h5m\x1b[0m");
+  EXPECT_EQ(ui_language(), UiLanguage::English);
+}
+
+TEST_F(DefaultHelperSteps, PaneFileFollowsTheLine) {
+  EXPECT_EQ(run_status_helper(os_, default_helper_steps()), 0);
+  EXPECT_EQ(os_.file_content("C:\\status\\12.json"),
+            R"({"model":"Opus","cwd":"C:\\work\\repo","branch":null,"contextPct":null,)"
+            R"("fiveHourPct":70.0,"fiveHourResetsAt":1767233100.0,"sevenDayPct":null,)"
+            R"("agent":null,"updatedAtMs":1767225600000})");
+}
+
+TEST_F(DefaultHelperSteps, PaneFileIsWrittenWhenStandardOutputFails) {
+  os_.fail(FakeOp::WriteStdout, "", 232);
+  EXPECT_EQ(run_status_helper(os_, default_helper_steps()), 0);
+  EXPECT_TRUE(os_.exists("C:\\status\\12.json"));
+  EXPECT_EQ(os_.stderr_text(), "");
+}
+
+TEST_F(DefaultHelperSteps, NoPaneFileWhenInputIsRefused) {
+  os_.set_stdin("{} x");
+  EXPECT_EQ(run_status_helper(os_, default_helper_steps()), 0);
+  EXPECT_FALSE(os_.exists("C:\\status"));
+  EXPECT_EQ(os_.counters().open_read(), 0);  // no configuration read either
 }
 
 }  // namespace
