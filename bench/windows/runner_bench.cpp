@@ -60,8 +60,8 @@ bool run_plain(const okapi::ProcessSpec& spec) {
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                      nullptr, &startup, &info)) {
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                      nullptr, nullptr, &startup, &info)) {
     return false;
   }
   const okapi::win32::UniqueHandle process(info.hProcess);
@@ -137,6 +137,7 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("  call took               %8.1f ms\n", elapsed_ms);
   std::printf("  polling cycles          %8d\n", counter.cycles);
   std::printf("  idle wake-ups           %8d\n", counter.wakeups);
-  std::printf("  wake-ups per 8 ms       %8.3f     (goal <= 1)\n", counter.wakeups / (elapsed_ms / 8.0));
+  std::printf("  wake-ups per 8 ms       %8.3f     (goal <= 1)\n",
+              counter.wakeups / (elapsed_ms / 8.0));
   return 0;
 }

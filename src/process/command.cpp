@@ -74,7 +74,9 @@ std::string build_command_line(const Command& command) {
 }
 
 std::optional<std::string> command_defect(const Command& command) {
-  const auto has_nul = [](std::string_view text) { return text.find('\0') != std::string_view::npos; };
+  const auto has_nul = [](std::string_view text) {
+    return text.find('\0') != std::string_view::npos;
+  };
   if (command.program.empty()) return "program path is empty";
   if (has_nul(command.program) || command.program.find('"') != OsString::npos) {
     return "program path contains a NUL or quote character";

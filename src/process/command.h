@@ -24,14 +24,14 @@ struct EnvChange {
 };
 
 namespace creation_flag {
-inline constexpr std::uint32_t kSuspended = 0x00000004;     // CREATE_SUSPENDED
-inline constexpr std::uint32_t kNoWindow = 0x08000000;      // CREATE_NO_WINDOW
+inline constexpr std::uint32_t kSuspended = 0x00000004;  // CREATE_SUSPENDED
+inline constexpr std::uint32_t kNoWindow = 0x08000000;   // CREATE_NO_WINDOW
 }  // namespace creation_flag
 
 struct Command {
-  OsString program;                    // path of the executable, used as is
-  std::vector<OsString> args;          // arguments after the program name, each arriving unchanged
-  std::optional<OsString> working_dir; // nullopt: this process's current directory
+  OsString program;                     // path of the executable, used as is
+  std::vector<OsString> args;           // arguments after the program name, each arriving unchanged
+  std::optional<OsString> working_dir;  // nullopt: this process's current directory
   // Applied in order to a copy of this process's environment; names compare
   // case-insensitively, as Windows environment names do.
   std::vector<EnvChange> env_changes;
@@ -58,7 +58,8 @@ using Environment = std::vector<std::pair<OsString, OsString>>;
 // `base` with `changes` applied in order. A set replaces every variable of the
 // same name (ignoring ASCII case) in place, or is appended; a removal drops them all.
 //   {PATH=a, git_dir=x} + set GIT_ASKPASS="" + remove GIT_DIR  =>  {PATH=a, GIT_ASKPASS=}
-[[nodiscard]] Environment apply_env_changes(Environment base, const std::vector<EnvChange>& changes);
+[[nodiscard]] Environment apply_env_changes(Environment base,
+                                            const std::vector<EnvChange>& changes);
 
 // The Windows command line for `program` and `args`, quoted so that the usual
 // splitting rules (the C runtime's and CommandLineToArgvW's) give back every

@@ -15,10 +15,14 @@ class ForwardingSandboxHost : public SandboxHost {
   void idle_wait(std::chrono::nanoseconds duration) override { inner_.idle_wait(duration); }
 
   OsResult<void> create_job() override { return inner_.create_job(); }
-  OsResult<void> limit_job_to_kill_on_close() override { return inner_.limit_job_to_kill_on_close(); }
+  OsResult<void> limit_job_to_kill_on_close() override {
+    return inner_.limit_job_to_kill_on_close();
+  }
   void close_job() override { inner_.close_job(); }
 
-  OsResult<void> random_bytes(std::span<std::byte> out) override { return inner_.random_bytes(out); }
+  OsResult<void> random_bytes(std::span<std::byte> out) override {
+    return inner_.random_bytes(out);
+  }
   std::uint32_t own_process_id() override { return inner_.own_process_id(); }
   OsResult<void> open_null_input() override { return inner_.open_null_input(); }
   OsResult<void> create_input_server(const OsString& pipe_name) override {
@@ -27,7 +31,9 @@ class ForwardingSandboxHost : public SandboxHost {
   OsResult<void> open_input_client(const OsString& pipe_name) override {
     return inner_.open_input_client(pipe_name);
   }
-  OsResult<std::uint32_t> input_client_process_id() override { return inner_.input_client_process_id(); }
+  OsResult<std::uint32_t> input_client_process_id() override {
+    return inner_.input_client_process_id();
+  }
   OsResult<std::size_t> write_input(std::span<const std::byte> bytes) override {
     return inner_.write_input(bytes);
   }

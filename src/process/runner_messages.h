@@ -10,7 +10,8 @@
 namespace okapi {
 
 inline constexpr std::string_view kCannotGeneratePipeName = "cannot generate stdin pipe name";
-inline constexpr std::string_view kForeignPipeClient = "stdin pipe client does not belong to this process";
+inline constexpr std::string_view kForeignPipeClient =
+    "stdin pipe client does not belong to this process";
 
 // "<label>: <description>".
 [[nodiscard]] std::string labelled_error(std::string_view label, std::string_view description);

@@ -246,7 +246,8 @@ class SandboxRun {
 
 }  // namespace
 
-std::expected<ProcessOutcome, std::string> run_in_sandbox(SandboxHost& host, const ProcessSpec& spec) {
+std::expected<ProcessOutcome, std::string> run_in_sandbox(SandboxHost& host,
+                                                          const ProcessSpec& spec) {
   return SandboxRun(host, spec).run();
 }
 

@@ -14,13 +14,13 @@
 namespace okapi {
 
 // No console window, and not a single instruction before the child is in the job.
-inline constexpr std::uint32_t kChildCreationFlags = creation_flag::kNoWindow | creation_flag::kSuspended;
+inline constexpr std::uint32_t kChildCreationFlags =
+    creation_flag::kNoWindow | creation_flag::kSuspended;
 // Most bytes moved by one read of an output pipe or one write of the input.
 inline constexpr std::size_t kIoChunk = 65'536;
 // Pauses of successive idle polling cycles; the last repeats.
-inline constexpr std::chrono::milliseconds kIdleWaits[] = {std::chrono::milliseconds(2),
-                                                           std::chrono::milliseconds(4),
-                                                           std::chrono::milliseconds(8)};
+inline constexpr std::chrono::milliseconds kIdleWaits[] = {
+    std::chrono::milliseconds(2), std::chrono::milliseconds(4), std::chrono::milliseconds(8)};
 
 // Ways out, each releasing what exists at that point (see RunResources in the .cpp):
 //  - job creation or limit setting fails           -> "<label>: <os error>"
@@ -34,6 +34,6 @@ inline constexpr std::chrono::milliseconds kIdleWaits[] = {std::chrono::millisec
 //    child having closed its end)                  -> "<label>: <os error>"
 //  - the child has exited and both streams are idle -> the outcome
 [[nodiscard]] std::expected<ProcessOutcome, std::string> run_in_sandbox(SandboxHost& host,
-                                                                      const ProcessSpec& spec);
+                                                                        const ProcessSpec& spec);
 
 }  // namespace okapi

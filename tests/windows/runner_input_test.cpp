@@ -30,8 +30,8 @@ TEST(RunSandboxedInput, ChildEchoesOneMebibyteUnchanged) {
   const auto outcome = run_sandboxed(spec);
   ASSERT_TRUE(outcome.has_value()) << outcome.error();
   EXPECT_TRUE(outcome->succeeded);
-  EXPECT_TRUE(outcome->stdout_bytes == *spec.input) << "echo differs, " << outcome->stdout_bytes.size()
-                                                    << " bytes came back";
+  EXPECT_TRUE(outcome->stdout_bytes == *spec.input)
+      << "echo differs, " << outcome->stdout_bytes.size() << " bytes came back";
 }
 
 TEST(RunSandboxedInput, EmptyInputEndsTheChildsInputAtOnce) {
@@ -60,7 +60,8 @@ class PipeThiefHost : public ForwardingSandboxHost {
   using ForwardingSandboxHost::ForwardingSandboxHost;
 
   OsResult<void> open_input_client(const OsString& pipe_name) override {
-    thief_ = std::make_unique<runner_test::PlainChild>("child_pipe_thief", std::vector<OsString>{pipe_name});
+    thief_ = std::make_unique<runner_test::PlainChild>("child_pipe_thief",
+                                                       std::vector<OsString>{pipe_name});
     thief_connected_ = thief_->started() && thief_->read_line() == "open ok\n";
     return inner().open_input_client(pipe_name);
   }

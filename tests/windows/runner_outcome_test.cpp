@@ -36,7 +36,8 @@ TEST(RunSandboxed, MissingProgramGivesLabelAndSystemFileNotFoundText) {
   spec.command.program = runner_test::helper_path("no_such_child");
   const auto outcome = run_sandboxed(spec);
   ASSERT_FALSE(outcome.has_value());
-  EXPECT_EQ(outcome.error(), "git rev-parse: " + runner_test::os_error_text(win32_error::kFileNotFound));
+  EXPECT_EQ(outcome.error(),
+            "git rev-parse: " + runner_test::os_error_text(win32_error::kFileNotFound));
 }
 
 TEST(RunSandboxed, ArgumentsArriveExactlyAsGiven) {
@@ -56,7 +57,7 @@ TEST(RunSandboxed, ArgumentsArriveExactlyAsGiven) {
       "--no-pager",
       "core.quotePath=false",
       "\xD0\xBC\xD0\xB8\xD1\x80 \xF0\x9F\x90\xA8",  // Cyrillic and an emoji
-      "\xED\xA0\x80",                                // an unpaired surrogate (WTF-8)
+      "\xED\xA0\x80",                               // an unpaired surrogate (WTF-8)
   };
   const auto outcome = run_sandboxed(helper_spec("child_args", args));
   ASSERT_TRUE(outcome.has_value()) << outcome.error();
@@ -75,9 +76,9 @@ TEST(RunSandboxed, EnvironmentChangesAndWorkingDirectoryReachTheChild) {
   ASSERT_TRUE(SetEnvironmentVariableW(L"okapi_runner_removed", L"inherited"));
   ASSERT_TRUE(SetEnvironmentVariableW(L"OKAPI_RUNNER_REPLACED", L"inherited"));
   ASSERT_TRUE(SetEnvironmentVariableW(L"OKAPI_RUNNER_KEPT", L"kept"));
-  ProcessSpec spec = helper_spec("child_env", {"OKAPI_RUNNER_SET", "OKAPI_RUNNER_EMPTY",
-                                               "OKAPI_RUNNER_REMOVED", "OKAPI_RUNNER_REPLACED",
-                                               "OKAPI_RUNNER_KEPT", "OKAPI_RUNNER_CYRILLIC"});
+  ProcessSpec spec = helper_spec(
+      "child_env", {"OKAPI_RUNNER_SET", "OKAPI_RUNNER_EMPTY", "OKAPI_RUNNER_REMOVED",
+                    "OKAPI_RUNNER_REPLACED", "OKAPI_RUNNER_KEPT", "OKAPI_RUNNER_CYRILLIC"});
   spec.command.set_env("OKAPI_RUNNER_SET", "1")
       .set_env("OKAPI_RUNNER_EMPTY", "")
       .remove_env("OKAPI_RUNNER_REMOVED")

@@ -46,7 +46,9 @@ bool process_gone(std::uint32_t process_id, std::chrono::milliseconds grace) {
   return WaitForSingleObject(process.get(), static_cast<DWORD>(grace.count())) == WAIT_OBJECT_0;
 }
 
-std::string os_error_text(std::uint32_t code) { return win32::os_error(code).text(); }
+std::string os_error_text(std::uint32_t code) {
+  return win32::os_error(code).text();
+}
 
 PlainChild::PlainChild(const std::string& helper, const std::vector<OsString>& args) {
   Command command;

@@ -34,7 +34,8 @@ Environment current_environment() {
     // Skip the first character: the hidden per-drive entries begin with '='.
     const std::size_t equals = text.find(L'=', 1);
     if (equals != std::wstring_view::npos) {
-      environment.emplace_back(from_wide(text.substr(0, equals)), from_wide(text.substr(equals + 1)));
+      environment.emplace_back(from_wide(text.substr(0, equals)),
+                               from_wide(text.substr(equals + 1)));
     }
     entry += text.size() + 1;
   }
@@ -45,9 +46,8 @@ std::wstring environment_block(const Environment& environment) {
   std::vector<std::pair<std::wstring, std::wstring>> entries;
   entries.reserve(environment.size());
   for (const auto& [name, value] : environment) entries.emplace_back(to_wide(name), to_wide(value));
-  std::ranges::stable_sort(entries, [](const auto& a, const auto& b) {
-    return sort_key(a.first) < sort_key(b.first);
-  });
+  std::ranges::stable_sort(
+      entries, [](const auto& a, const auto& b) { return sort_key(a.first) < sort_key(b.first); });
   std::wstring block;
   for (const auto& [name, value] : entries) {
     block += name;

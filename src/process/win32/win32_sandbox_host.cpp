@@ -13,7 +13,8 @@
 namespace okapi::win32 {
 namespace {
 
-constexpr DWORD kPipeBufferSize = 65'536;  // the input pipe's outbound buffer; a hint for output pipes
+constexpr DWORD kPipeBufferSize =
+    65'536;  // the input pipe's outbound buffer; a hint for output pipes
 
 template <class T>
 OsResult<T> last_error() {
@@ -39,7 +40,8 @@ class InheritedHandleList {
     SIZE_T size = 0;
     InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
     list.storage_.resize(size);
-    if (!InitializeProcThreadAttributeList(list.get(), 1, 0, &size)) return last_error<InheritedHandleList>();
+    if (!InitializeProcThreadAttributeList(list.get(), 1, 0, &size))
+      return last_error<InheritedHandleList>();
     list.initialized_ = true;
     if (!UpdateProcThreadAttribute(list.get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
                                    list.handles_.data(), sizeof(HANDLE) * list.handles_.size(),
@@ -128,19 +130,24 @@ OsResult<void> Win32SandboxHost::limit_job_to_kill_on_close() {
                                        sizeof(limits)));
 }
 
-void Win32SandboxHost::close_job() { job_.reset(); }
+void Win32SandboxHost::close_job() {
+  job_.reset();
+}
 
 OsResult<void> Win32SandboxHost::random_bytes(std::span<std::byte> out) {
-  const NTSTATUS status = BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(out.data()),
-                                          static_cast<ULONG>(out.size()),
-                                          BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  const NTSTATUS status =
+      BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(out.data()), static_cast<ULONG>(out.size()),
+                      BCRYPT_USE_SYSTEM_PREFERRED_RNG);
   if (status < 0) {
-    return std::unexpected(OsError::os(static_cast<std::uint32_t>(status), "BCryptGenRandom failed"));
+    return std::unexpected(
+        OsError::os(static_cast<std::uint32_t>(status), "BCryptGenRandom failed"));
   }
   return {};
 }
 
-std::uint32_t Win32SandboxHost::own_process_id() { return GetCurrentProcessId(); }
+std::uint32_t Win32SandboxHost::own_process_id() {
+  return GetCurrentProcessId();
+}
 
 OsResult<void> Win32SandboxHost::open_null_input() {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -181,11 +188,16 @@ OsResult<std::size_t> Win32SandboxHost::write_input(std::span<const std::byte> b
   return written;
 }
 
-void Win32SandboxHost::close_input_server() { input_server_.reset(); }
-void Win32SandboxHost::close_child_input() { child_input_.reset(); }
+void Win32SandboxHost::close_input_server() {
+  input_server_.reset();
+}
+void Win32SandboxHost::close_child_input() {
+  child_input_.reset();
+}
 
 OsResult<void> Win32SandboxHost::create_output_pipes() {
-  for (auto [read, write] : {std::pair{&stdout_read_, &stdout_write_}, std::pair{&stderr_read_, &stderr_write_}}) {
+  for (auto [read, write] :
+       {std::pair{&stdout_read_, &stdout_write_}, std::pair{&stderr_read_, &stderr_write_}}) {
     HANDLE read_end = nullptr;
     HANDLE write_end = nullptr;
     if (!CreatePipe(&read_end, &write_end, nullptr, kPipeBufferSize)) return last_error<void>();
@@ -205,7 +217,8 @@ OsResult<std::size_t> Win32SandboxHost::bytes_available(OutputStream stream) {
   return available;
 }
 
-OsResult<std::size_t> Win32SandboxHost::read_output(OutputStream stream, std::span<std::byte> buffer) {
+OsResult<std::size_t> Win32SandboxHost::read_output(OutputStream stream,
+                                                    std::span<std::byte> buffer) {
   DWORD read = 0;
   const auto length = static_cast<DWORD>(std::min<std::size_t>(buffer.size(), MAXDWORD));
   if (!ReadFile(read_end(stream).get(), buffer.data(), length, &read, nullptr)) {
@@ -237,7 +250,8 @@ OsResult<void> Win32SandboxHost::start_child(const Command& command, std::uint32
     environment = environment_block(apply_env_changes(current_environment(), command.env_changes));
   }
 
-  auto inherited = InheritedHandleList::make({child_input_.get(), stdout_write_.get(), stderr_write_.get()});
+  auto inherited =
+      InheritedHandleList::make({child_input_.get(), stdout_write_.get(), stderr_write_.get()});
   if (!inherited) return std::unexpected(inherited.error());
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof(startup);
@@ -280,7 +294,8 @@ OsResult<std::optional<std::uint32_t>> Win32SandboxHost::exit_code() {
       return std::optional<std::uint32_t>{};
     case WAIT_OBJECT_0: {
       DWORD code = 0;
-      if (!GetExitCodeProcess(process_.get(), &code)) return last_error<std::optional<std::uint32_t>>();
+      if (!GetExitCodeProcess(process_.get(), &code))
+        return last_error<std::optional<std::uint32_t>>();
       exit_seen_ = true;
       return std::optional<std::uint32_t>{code};
     }

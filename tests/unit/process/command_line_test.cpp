@@ -61,8 +61,8 @@ TEST(BuildCommandLine, QuotesEachArgumentSoItSplitsBackUnchanged) {
       {"new\nline", "\"new\nline\""},
       {"say \"hi\"", "\"say \\\"hi\\\"\""},
       {"\"", "\"\\\"\""},
-      {"a\\b", "a\\b"},                          // backslashes not before a quote stay single
-      {"trailing\\", "trailing\\"},              // unquoted: nothing closes after it
+      {"a\\b", "a\\b"},              // backslashes not before a quote stay single
+      {"trailing\\", "trailing\\"},  // unquoted: nothing closes after it
       {"trailing space\\", "\"trailing space\\\\\""},
       {"two\\\\ x", "\"two\\\\ x\""},
       {"x\\\\ \\", "\"x\\\\ \\\\\""},

@@ -56,14 +56,17 @@ class FakeSandboxHost final : public SandboxHost {
   std::optional<std::uint32_t> started_flags;
 
   // Operations of `log` from the given names only, in order.
-  [[nodiscard]] std::vector<std::string> calls_among(std::initializer_list<std::string_view> names) const {
+  [[nodiscard]] std::vector<std::string> calls_among(
+      std::initializer_list<std::string_view> names) const {
     std::vector<std::string> picked;
     for (const std::string& entry : log) {
       if (std::ranges::find(names, entry) != names.end()) picked.push_back(entry);
     }
     return picked;
   }
-  [[nodiscard]] bool called(std::string_view name) const { return std::ranges::find(log, name) != log.end(); }
+  [[nodiscard]] bool called(std::string_view name) const {
+    return std::ranges::find(log, name) != log.end();
+  }
 
   ns monotonic_now() override { return now; }
   void idle_wait(ns duration) override {
@@ -73,7 +76,9 @@ class FakeSandboxHost final : public SandboxHost {
   }
 
   OsResult<void> create_job() override { return step("create_job"); }
-  OsResult<void> limit_job_to_kill_on_close() override { return step("limit_job_to_kill_on_close"); }
+  OsResult<void> limit_job_to_kill_on_close() override {
+    return step("limit_job_to_kill_on_close");
+  }
   void close_job() override { record("close_job"); }
 
   OsResult<void> random_bytes(std::span<std::byte> bytes) override {
@@ -89,7 +94,8 @@ class FakeSandboxHost final : public SandboxHost {
   }
   OsResult<void> open_input_client(const OsString&) override { return step("open_input_client"); }
   OsResult<std::uint32_t> input_client_process_id() override {
-    if (auto failed = step("input_client_process_id"); !failed) return std::unexpected(failed.error());
+    if (auto failed = step("input_client_process_id"); !failed)
+      return std::unexpected(failed.error());
     return client_pid;
   }
   OsResult<std::size_t> write_input(std::span<const std::byte> bytes) override {
@@ -146,7 +152,9 @@ class FakeSandboxHost final : public SandboxHost {
     if (!exited()) return std::optional<std::uint32_t>{};
     return std::optional<std::uint32_t>{exit_code_value};
   }
-  void terminate_child(std::uint32_t code) override { record("terminate_child " + std::to_string(code)); }
+  void terminate_child(std::uint32_t code) override {
+    record("terminate_child " + std::to_string(code));
+  }
   void close_child() override { record("close_child"); }
 
  private:

@@ -1,10 +1,11 @@
+#include "process/runner_messages.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
 
 #include "common/ui_language.h"
-#include "process/runner_messages.h"
 #include "process/stdin_pipe_name.h"
 
 namespace okapi {

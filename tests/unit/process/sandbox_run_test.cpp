@@ -1,19 +1,20 @@
 // The sandboxed run's steps, limits and cleanup, over a scripted host with a
 // virtual clock.
+#include "process/sandbox_run.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "fake_sandbox_host.h"
-#include "process/sandbox_run.h"
 
 namespace okapi {
 namespace {
 
 using namespace std::chrono_literals;
-using testing_support::FakeSandboxHost;
 using ::testing::ElementsAre;
+using testing_support::FakeSandboxHost;
 using Log = std::vector<std::string>;
 
 const OsError kAccessDenied = OsError::os(5, "Access is denied.");
@@ -66,7 +67,7 @@ TEST(RunInSandbox, NonZeroExitIsAnOutcome) {
 }
 
 TEST(RunInSandbox, TimeOutKillsTheTreeInCleanupOrderExactlyAtTheLimit) {
-  FakeSandboxHost host;  // the child never exits
+  FakeSandboxHost host;                   // the child never exits
   host.input_accepts.assign(100'000, 0);  // and never reads its input
   ProcessSpec spec = spec_with_limit(800ms);
   spec.input = std::string(100, 'x');
@@ -116,7 +117,8 @@ TEST(RunInSandbox, OutputBeyondTheCapIsReadInChunksAndDropped) {
   const auto outcome = run_in_sandbox(host, spec_with_limit(800ms));
   ASSERT_TRUE(outcome.has_value()) << outcome.error();
   EXPECT_TRUE(outcome->stdout_bytes == flood.substr(0, kOutputCap));
-  EXPECT_EQ(std::ranges::count(host.log, "read_stdout"), static_cast<std::ptrdiff_t>(flood.size() / kIoChunk));
+  EXPECT_EQ(std::ranges::count(host.log, "read_stdout"),
+            static_cast<std::ptrdiff_t>(flood.size() / kIoChunk));
   EXPECT_TRUE(host.waits.empty());
 }
 
@@ -185,8 +187,8 @@ TEST(RunInSandbox, LimitReachedBeforeTheStartStartsNothing) {
   ASSERT_FALSE(outcome.has_value());
   EXPECT_EQ(outcome.error(), "git rev-parse did not respond within 0 s");
   EXPECT_FALSE(host.called("start_child"));
-  EXPECT_EQ(tail(host.log, 4),
-            (Log{"close_job", "close_child_input", "close_child_output_ends", "close_output_pipes"}));
+  EXPECT_EQ(tail(host.log, 4), (Log{"close_job", "close_child_input", "close_child_output_ends",
+                                    "close_output_pipes"}));
 }
 
 TEST(RunInSandbox, LimitReachedBeforeTheResumeKillsTheSuspendedChild) {
@@ -198,7 +200,8 @@ TEST(RunInSandbox, LimitReachedBeforeTheResumeKillsTheSuspendedChild) {
   ASSERT_FALSE(outcome.has_value());
   EXPECT_EQ(outcome.error(), "git rev-parse did not respond within 0 s");
   EXPECT_FALSE(host.called("resume_child"));
-  EXPECT_EQ(tail(host.log, 4), (Log{"close_output_pipes", "close_job", "terminate_child 1", "close_child"}));
+  EXPECT_EQ(tail(host.log, 4),
+            (Log{"close_output_pipes", "close_job", "terminate_child 1", "close_child"}));
 }
 
 // Each failing step gives its error text and releases exactly what exists.
@@ -222,39 +225,62 @@ TEST(RunInSandbox, EachFailingStepReleasesWhatExistsInOrder) {
   };
   const Case cases[] = {
       {"create_job", fail("create_job"), kAccessDeniedText, {}},
-      {"limit_job_to_kill_on_close", fail("limit_job_to_kill_on_close"), kAccessDeniedText, {"close_job"}},
+      {"limit_job_to_kill_on_close",
+       fail("limit_job_to_kill_on_close"),
+       kAccessDeniedText,
+       {"close_job"}},
       {"open_null_input", fail("open_null_input"), kAccessDeniedText, {"close_job"}},
-      {"random_bytes", both(with_input, fail("random_bytes")),
-       "git rev-parse: cannot generate stdin pipe name", {"close_job"}},
-      {"create_input_server", both(with_input, fail("create_input_server")), kAccessDeniedText, {"close_job"}},
+      {"random_bytes",
+       both(with_input, fail("random_bytes")),
+       "git rev-parse: cannot generate stdin pipe name",
+       {"close_job"}},
+      {"create_input_server",
+       both(with_input, fail("create_input_server")),
+       kAccessDeniedText,
+       {"close_job"}},
       {"open_input_client",
-       both(with_input, fail("open_input_client", OsError::os(231, "All pipe instances are busy."))),
-       "git rev-parse: All pipe instances are busy. (os error 231)", {"close_job", "close_input_server"}},
-      {"input_client_process_id", both(with_input, fail("input_client_process_id")), kAccessDeniedText,
+       both(with_input,
+            fail("open_input_client", OsError::os(231, "All pipe instances are busy."))),
+       "git rev-parse: All pipe instances are busy. (os error 231)",
+       {"close_job", "close_input_server"}},
+      {"input_client_process_id",
+       both(with_input, fail("input_client_process_id")),
+       kAccessDeniedText,
        {"close_job", "close_input_server", "close_child_input"}},
       {"input_client_process_id",
        both(with_input, [](FakeSandboxHost& host, ProcessSpec&) { host.client_pid = 777; }),
        "git rev-parse: stdin pipe client does not belong to this process",
        {"close_job", "close_input_server", "close_child_input"}},
-      {"create_output_pipes", fail("create_output_pipes"), kAccessDeniedText,
+      {"create_output_pipes",
+       fail("create_output_pipes"),
+       kAccessDeniedText,
        {"close_job", "close_child_input"}},
-      {"start_child", fail("start_child", OsError::os(2, "The system cannot find the file specified.")),
+      {"start_child",
+       fail("start_child", OsError::os(2, "The system cannot find the file specified.")),
        "git rev-parse: The system cannot find the file specified. (os error 2)",
        {"close_job", "close_child_input", "close_child_output_ends", "close_output_pipes"}},
       {"assign_child_to_job", fail("assign_child_to_job"), kAccessDeniedText, kAfterStart},
       {"resume_child", fail("resume_child"), kAccessDeniedText, kAfterStart},
       {"resume_child",
-       [](FakeSandboxHost& host, ProcessSpec&) { host.resume_status = static_cast<std::int32_t>(0xC0000022u); },
+       [](FakeSandboxHost& host, ProcessSpec&) {
+         host.resume_status = static_cast<std::int32_t>(0xC0000022u);
+       },
        "git rev-parse: could not resume suspended child (NTSTATUS 0xc0000022)", kAfterStart},
       {"exit_code", fail("exit_code", OsError::os(6, "The handle is invalid.")),
        "git rev-parse: The handle is invalid. (os error 6)", kAfterStart},
       {"peek_stdout", fail("peek_stdout"), kAccessDeniedText, kAfterStart},
       {"read_stdout",
-       both(fail("read_stdout"), [](FakeSandboxHost& host, ProcessSpec&) { host.out.arrivals.push_back({0ns, "x"}); }),
+       both(fail("read_stdout"),
+            [](FakeSandboxHost& host, ProcessSpec&) {
+              host.out.arrivals.push_back({0ns, "x"});
+            }),
        kAccessDeniedText, kAfterStart},
       {"peek_stderr", fail("peek_stderr"), kAccessDeniedText, kAfterStart},
-      {"write_input", both(with_input, fail("write_input")), kAccessDeniedText,
-       {"close_output_pipes", "close_job", "terminate_child 1", "close_child", "close_input_server"}},
+      {"write_input",
+       both(with_input, fail("write_input")),
+       kAccessDeniedText,
+       {"close_output_pipes", "close_job", "terminate_child 1", "close_child",
+        "close_input_server"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.failing) + " -> " + c.error);

@@ -9,7 +9,9 @@ int wmain() {
   for (;;) {
     DWORD read = 0;
     // The writer closing its end reads as a broken pipe: that is the end of input too.
-    if (!ReadFile(input, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) || read == 0) break;
+    if (!ReadFile(input, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) ||
+        read == 0)
+      break;
     if (!okapi::child::write_out(std::string_view(buffer.data(), read))) return 1;
   }
   return 0;

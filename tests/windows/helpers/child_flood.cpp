@@ -10,7 +10,8 @@ int wmain(int argc, wchar_t** argv) {
   std::string chunk;
   for (std::uint64_t sent = 0; sent < total; sent += chunk.size()) {
     chunk.clear();
-    for (std::uint64_t i = sent; i < total && i < sent + kChunk; ++i) chunk += static_cast<char>(i % 251);
+    for (std::uint64_t i = sent; i < total && i < sent + kChunk; ++i)
+      chunk += static_cast<char>(i % 251);
     if (!okapi::child::write_out(chunk)) return 1;
   }
   okapi::child::write_err("done");

@@ -15,14 +15,19 @@ inline bool write_all(DWORD which, std::string_view bytes) {
   const HANDLE handle = GetStdHandle(which);
   while (!bytes.empty()) {
     DWORD written = 0;
-    if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) return false;
+    if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+      return false;
     bytes.remove_prefix(written);
   }
   return true;
 }
 
-inline bool write_out(std::string_view bytes) { return write_all(STD_OUTPUT_HANDLE, bytes); }
-inline bool write_err(std::string_view bytes) { return write_all(STD_ERROR_HANDLE, bytes); }
+inline bool write_out(std::string_view bytes) {
+  return write_all(STD_OUTPUT_HANDLE, bytes);
+}
+inline bool write_err(std::string_view bytes) {
+  return write_all(STD_ERROR_HANDLE, bytes);
+}
 
 inline std::uint64_t number_arg(int argc, wchar_t** argv, int index, std::uint64_t fallback) {
   return index < argc ? std::wcstoull(argv[index], nullptr, 10) : fallback;

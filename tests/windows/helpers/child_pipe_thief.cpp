@@ -18,7 +18,9 @@ int wmain(int argc, wchar_t** argv) {
   std::uint64_t total = 0;
   for (;;) {
     DWORD read = 0;
-    if (!ReadFile(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) || read == 0) break;
+    if (!ReadFile(pipe, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr) ||
+        read == 0)
+      break;
     total += read;
   }
   CloseHandle(pipe);
