@@ -166,8 +166,8 @@ OsResult<FakeOs::Found> FakeOs::walk(Location at, bool follow_final) const {
         link_dir.trailing_separator = false;
         auto target = locate_from(reported_link_target(entry.target), link_dir);
         if (!target) return std::unexpected(target.error());
-        target->names.insert(target->names.end(), at.names.begin() + static_cast<long>(i) + 1,
-                             at.names.end());
+        target->names.insert(target->names.end(),
+                             at.names.begin() + static_cast<std::ptrdiff_t>(i) + 1, at.names.end());
         target->trailing_separator = false;
         at = std::move(*target);
         relocated = true;
