@@ -33,9 +33,11 @@ class JsonValue {
   // are decimal without leading zeros. nullptr when any step fails.
   [[nodiscard]] const JsonValue* pointer(std::string_view json_pointer) const;
 
-  // Reads one value at the reader's position (the reader's depth limit applies).
-  // kDuplicatesReplace: a repeated member replaces the earlier one in place
-  // (status document); kKeepAll keeps every member in document order.
+  // Reads one value at the reader's position (the reader's depth limit applies;
+  // reading does not recurse, but destroying a tree does, so keep the limit
+  // modest). kReplace: a repeated member keeps the place of its first
+  // occurrence and takes the later value (status document); kKeepAll keeps
+  // every member in document order.
   enum class Duplicates { kReplace, kKeepAll };
   static JsonResult<JsonValue> read(JsonReader& reader, Duplicates duplicates);
 
