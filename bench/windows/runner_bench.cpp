@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cwchar>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,12 +107,20 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<double> plain;
   std::vector<double> sandboxed;
   for (int i = 0; i < rounds; ++i) {
-    double begin = seconds_now();
-    const bool plain_ok = run_plain(trivial);
-    plain.push_back(seconds_now() - begin);
-    begin = seconds_now();
-    const auto outcome = okapi::run_sandboxed(trivial);
-    sandboxed.push_back(seconds_now() - begin);
+    bool plain_ok = true;
+    std::optional<okapi::ProcessOutcome> outcome;
+    // Alternate which goes first, so neither always follows the other's clean-up.
+    for (int turn = 0; turn < 2; ++turn) {
+      const double begin = seconds_now();
+      if ((turn + i) % 2 == 0) {
+        plain_ok = run_plain(trivial);
+        plain.push_back(seconds_now() - begin);
+      } else {
+        auto result = okapi::run_sandboxed(trivial);
+        sandboxed.push_back(seconds_now() - begin);
+        if (result) outcome = std::move(*result);
+      }
+    }
     if (!plain_ok || !outcome || !outcome->succeeded) {
       std::fprintf(stderr, "round %d failed\n", i);
       return 1;
@@ -119,10 +128,13 @@ int wmain(int argc, wchar_t** argv) {
   }
   const double plain_ms = median(plain) * 1000;
   const double sandboxed_ms = median(sandboxed) * 1000;
-  std::printf("trivial child, %d rounds (medians):\n", rounds);
-  std::printf("  CreateProcessW + wait   %8.2f ms\n", plain_ms);
-  std::printf("  run_sandboxed           %8.2f ms\n", sandboxed_ms);
-  std::printf("  ratio                   %8.3f x   (goal <= 1.2)\n", sandboxed_ms / plain_ms);
+  const double plain_min_ms = std::ranges::min(plain) * 1000;
+  const double sandboxed_min_ms = std::ranges::min(sandboxed) * 1000;
+  std::printf("trivial child, %d interleaved rounds:     median    fastest\n", rounds);
+  std::printf("  CreateProcessW + wait          %8.2f ms %8.2f ms\n", plain_ms, plain_min_ms);
+  std::printf("  run_sandboxed                  %8.2f ms %8.2f ms\n", sandboxed_ms, sandboxed_min_ms);
+  std::printf("  ratio (goal <= 1.2)            %8.3f x  %8.3f x\n", sandboxed_ms / plain_ms,
+              sandboxed_min_ms / plain_min_ms);
 
   okapi::win32::Win32SandboxHost host;
   WakeCounter counter(host);
