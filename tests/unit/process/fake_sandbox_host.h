@@ -3,6 +3,7 @@
 // operation by name so tests can check the order of a run's steps.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <deque>
 #include <functional>
