@@ -109,3 +109,38 @@ TEST(RunSandboxed, CommandThatCannotBePassedExactlyIsRefusedBeforeStart) {
 
 }  // namespace
 }  // namespace okapi
+
+namespace okapi {
+namespace {
+
+// The handles the process would be given next: a handle left open by a call
+// takes one of these places.
+std::vector<HANDLE> next_free_handles() {
+  constexpr int kProbes = 256;
+  std::vector<HANDLE> handles;
+  for (int i = 0; i < kProbes; ++i) handles.push_back(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  for (HANDLE handle : handles) CloseHandle(handle);
+  return handles;
+}
+
+TEST(RunSandboxed, NoHandleOutlivesTheCall) {
+  // One warm-up call: the first run loads libraries and makes lasting objects of its own.
+  ASSERT_TRUE(run_sandboxed(helper_spec("child_main")).has_value());
+  const std::vector<HANDLE> before = next_free_handles();
+  ProcessSpec missing = helper_spec("child_main");
+  missing.command.program = runner_test::helper_path("no_such_child");
+  ProcessSpec echo = helper_spec("child_echo");
+  echo.input = "some input";
+  ProcessSpec with_env = helper_spec("child_env", {"X"});
+  with_env.command.set_env("X", "1");
+  EXPECT_TRUE(run_sandboxed(helper_spec("child_fail")).has_value());
+  EXPECT_FALSE(run_sandboxed(missing).has_value());
+  EXPECT_TRUE(run_sandboxed(echo).has_value());
+  EXPECT_TRUE(run_sandboxed(with_env).has_value());
+  EXPECT_FALSE(
+      run_sandboxed(helper_spec("child_sleep", {"60000"}, std::chrono::milliseconds(300))));
+  EXPECT_EQ(next_free_handles(), before);
+}
+
+}  // namespace
+}  // namespace okapi
