@@ -1,6 +1,7 @@
 #pragma once
 // The cleaning rule for every text the helper shows or publishes.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,6 +1,7 @@
 #pragma once
 // The agent's status document, reduced to the seven values the helper uses.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>

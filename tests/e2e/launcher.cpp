@@ -1,6 +1,8 @@
 #include "launcher.h"
 
 #include <algorithm>
+#include <cwchar>
+#include <cwctype>
 #include <mutex>
 #include <thread>
 
