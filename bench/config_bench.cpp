@@ -6,12 +6,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
-#include <map>
 #include <new>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "config/config.h"
+#include "support/nlohmann_peer.h"
+#include "support/ratio_reporter.h"
 
 // ---- allocation counting: every operator new of the program passes here ----
 
@@ -147,53 +147,16 @@ void read_okapi(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void parse_nlohmann(benchmark::State& state, const std::string& text) {
-  for (auto _ : state) {
-    auto value = nlohmann::json::parse(text, nullptr, false);
-    if (value.is_discarded()) {
-      state.SkipWithError("peer refused the document");
-      return;
-    }
-    benchmark::DoNotOptimize(value);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
-
 void BM_Realistic_Okapi(benchmark::State& state) { read_okapi(state, realistic_document()); }
-void BM_Realistic_Nlohmann(benchmark::State& state) { parse_nlohmann(state, realistic_document()); }
+void BM_Realistic_Nlohmann(benchmark::State& state) { okapi::bench::parse_with_nlohmann(state, realistic_document()); }
 void BM_Large2MiB_Okapi(benchmark::State& state) { read_okapi(state, large_document()); }
-void BM_Large2MiB_Nlohmann(benchmark::State& state) { parse_nlohmann(state, large_document()); }
+void BM_Large2MiB_Nlohmann(benchmark::State& state) { okapi::bench::parse_with_nlohmann(state, large_document()); }
 
 BENCHMARK(BM_Realistic_Okapi)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Realistic_Nlohmann)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Large2MiB_Okapi)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Large2MiB_Nlohmann)->Unit(benchmark::kMicrosecond);
 
-// Remembers each benchmark's CPU time so that the ratios can follow the table
-// (CPU time: the build machine is shared, and wall time follows its load).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        seconds_[run.benchmark_name()] =
-            run.cpu_accumulated_time / static_cast<double>(run.iterations);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void print_ratio(const std::string& document) const {
-    const auto ours = seconds_.find("BM_" + document + "_Okapi");
-    const auto peer = seconds_.find("BM_" + document + "_Nlohmann");
-    if (ours == seconds_.end() || peer == seconds_.end() || ours->second <= 0) return;
-    std::cout << document << ": okapi configuration read is " << peer->second / ours->second
-              << "x as fast as nlohmann::json::parse (goal: at least 2x)\n";
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
 
 // Total bytes requested from operator new during one read (not the peak).
 void print_allocations(const std::string& name, const std::string& text) {
@@ -217,11 +180,11 @@ void print_allocations(const std::string& name, const std::string& text) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  okapi::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  reporter.print_ratio("Realistic");
-  reporter.print_ratio("Large2MiB");
+  reporter.print_ratio("Realistic", "Nlohmann", "our configuration read", "at least 2x");
+  reporter.print_ratio("Large2MiB", "Nlohmann", "our configuration read", "at least 2x");
   print_allocations("Realistic", realistic_document());
   print_allocations("Large2MiB", large_document());
   return 0;

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <string>
 
 #include "git/git_config_parser.h"
+#include "support/ratio_reporter.h"
 
 namespace {
 
@@ -113,29 +113,6 @@ void BM_Generated1MiB_Libgit2(benchmark::State& state) {
 BENCHMARK(BM_Generated1MiB_Okapi)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Generated1MiB_Libgit2)->Unit(benchmark::kMicrosecond);
 
-// Remembers each benchmark's time so that the ratio can follow the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        seconds_[run.benchmark_name()] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void print_ratio() const {
-    const auto ours = seconds_.find("BM_Generated1MiB_Okapi");
-    const auto peer = seconds_.find("BM_Generated1MiB_Libgit2");
-    if (ours == seconds_.end() || peer == seconds_.end() || ours->second <= 0) return;
-    std::cout << "Generated1MiB: okapi parse_git_config is " << peer->second / ours->second
-              << "x as fast as libgit2 (goal: at least 1x)\n";
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
 
 }  // namespace
 
@@ -143,10 +120,10 @@ int main(int argc, char** argv) {
   git_libgit2_init();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  okapi::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  reporter.print_ratio();
+  reporter.print_ratio("Generated1MiB", "Libgit2", "parse_git_config", "at least 1x");
   git_libgit2_shutdown();
   return 0;
 }

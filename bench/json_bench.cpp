@@ -3,33 +3,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iostream>
 #include <malloc.h>
 
-#include <map>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
 #include "common/json_value.h"
+#include "support/nlohmann_peer.h"
+#include "support/ratio_reporter.h"
 
 namespace {
 
 constexpr std::size_t kGeneratedSize = 1 << 20;
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
-const std::string& sample_document() {
-  static const std::string text =
-      read_file(std::string(OKAPI_SHARED_DIR) + "/testdata/status-sample.json");
-  return text;
-}
 
 // A status document grown to about 1 MiB with what such documents carry:
 // nested records, Windows paths, texts with escapes and Cyrillic, numbers.
@@ -77,27 +61,11 @@ void parse_okapi(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void parse_nlohmann(benchmark::State& state, const std::string& text) {
-  if (text.empty()) {
-    state.SkipWithError("document not found");
-    return;
-  }
-  for (auto _ : state) {
-    auto value = nlohmann::json::parse(text, nullptr, false);
-    if (value.is_discarded()) {
-      state.SkipWithError("peer refused the document");
-      return;
-    }
-    benchmark::DoNotOptimize(value);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
-
-void BM_StatusSample_Okapi(benchmark::State& state) { parse_okapi(state, sample_document()); }
-void BM_StatusSample_Nlohmann(benchmark::State& state) { parse_nlohmann(state, sample_document()); }
+void BM_StatusSample_Okapi(benchmark::State& state) { parse_okapi(state, okapi::bench::shared_status_sample()); }
+void BM_StatusSample_Nlohmann(benchmark::State& state) { okapi::bench::parse_with_nlohmann(state, okapi::bench::shared_status_sample()); }
 void BM_Generated1MiB_Okapi(benchmark::State& state) { parse_okapi(state, generated_document()); }
 void BM_Generated1MiB_Nlohmann(benchmark::State& state) {
-  parse_nlohmann(state, generated_document());
+  okapi::bench::parse_with_nlohmann(state, generated_document());
 }
 
 BENCHMARK(BM_StatusSample_Okapi);
@@ -105,29 +73,6 @@ BENCHMARK(BM_StatusSample_Nlohmann);
 BENCHMARK(BM_Generated1MiB_Okapi)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Generated1MiB_Nlohmann)->Unit(benchmark::kMicrosecond);
 
-// Remembers each benchmark's time so that the ratios can follow the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        seconds_[run.benchmark_name()] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void print_ratio(const std::string& document) const {
-    const auto ours = seconds_.find("BM_" + document + "_Okapi");
-    const auto peer = seconds_.find("BM_" + document + "_Nlohmann");
-    if (ours == seconds_.end() || peer == seconds_.end() || ours->second <= 0) return;
-    std::cout << document << ": okapi throughput is " << peer->second / ours->second
-              << "x nlohmann::json\n";
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
 
 }  // namespace
 
@@ -139,10 +84,10 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 256 << 20);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  okapi::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  reporter.print_ratio("StatusSample");
-  reporter.print_ratio("Generated1MiB");
+  reporter.print_ratio("StatusSample", "Nlohmann", "our JSON parse", "at least 2x");
+  reporter.print_ratio("Generated1MiB", "Nlohmann", "our JSON parse", "at least 2x");
   return 0;
 }
