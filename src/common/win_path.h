@@ -66,6 +66,7 @@ class WinPath {
   [[nodiscard]] const std::string& text() const { return text_; }
   [[nodiscard]] bool empty() const { return text_.empty(); }
 
+  // The prefix's views point into this path's text: keep the path alive.
   [[nodiscard]] std::optional<PathPrefix> prefix() const;
   // A separator after the prefix (or at the start); verbatim and UNC prefixes count as rooted.
   [[nodiscard]] bool has_root() const;

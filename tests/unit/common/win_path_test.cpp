@@ -83,7 +83,8 @@ TEST(WinPathParse, PrefixKindsAndParts) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
-    auto prefix = WinPath(row.text).prefix();
+    const WinPath path(row.text);  // the prefix's views point into it
+    auto prefix = path.prefix();
     ASSERT_TRUE(prefix);
     EXPECT_EQ(prefix->kind, row.kind);
     EXPECT_EQ(prefix->first, row.first);
