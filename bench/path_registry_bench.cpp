@@ -3,9 +3,9 @@
 //
 // Counters per attempt: resolution queries (metadata without following links),
 // record queries (metadata with links followed, one per new record), and the
-// number of distinct prefixes of the resolved paths. The goal: with the
-// per-attempt cache, resolution queries equal the distinct prefixes (plus the
-// links on the way), each queried once.
+// number of distinct prefixes met on the way (those of the resolved paths and
+// the components up to the junction). The goal: with the per-attempt cache,
+// resolution queries equal the distinct prefixes, each queried once.
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +26,7 @@ constexpr int kPathCount = 1000;
 struct Layout {
   FakeOs os;
   std::vector<OsString> raw_paths;   // as the gate would hand them over
-  std::size_t distinct_prefixes = 0;  // of the resolved paths, roots included
+  std::size_t distinct_prefixes = 0;  // of the resolved paths and the way to the junction
 };
 
 // C:\Users\dev\src is a junction to D:\src, as a relocated source folder often is.
@@ -62,7 +62,8 @@ Layout& layout() {
             file % 3 != 0);
       }
     }
-    std::set<WinPath> prefixes;
+    // Before the junction: C:\, C:\Users, C:\Users\dev and the junction itself.
+    std::set<WinPath> prefixes{"C:\\", "C:\\Users", "C:\\Users\\dev", "C:\\Users\\dev\\src"};
     for (const OsString& path : resolved) {
       for (std::optional<WinPath> p = WinPath(path); p; p = p->parent()) prefixes.insert(*p);
     }
