@@ -25,7 +25,7 @@ constexpr int kPathCount = 1000;
 
 struct Layout {
   FakeOs os;
-  std::vector<OsString> raw_paths;   // as the gate would hand them over
+  std::vector<OsString> raw_paths;    // as the gate would hand them over
   std::size_t distinct_prefixes = 0;  // of the resolved paths and the way to the junction
 };
 
@@ -48,8 +48,9 @@ Layout& layout() {
       l->raw_paths.push_back(repo + "\\" + relative);
       resolved.push_back(resolved_repo + "\\" + relative);
     };
-    for (const char* name : {"HEAD", "config", "config.worktree", "commondir", "packed-refs", "info\\attributes",
-                             "objects\\info\\alternates", "hooks\\pre-commit"}) {
+    for (const char* name :
+         {"HEAD", "config", "config.worktree", "commondir", "packed-refs", "info\\attributes",
+          "objects\\info\\alternates", "hooks\\pre-commit"}) {
       add(OsString(".git\\") + name, true);
     }
     for (int i = 0; static_cast<int>(l->raw_paths.size()) < 200; ++i) {
@@ -57,8 +58,8 @@ Layout& layout() {
     }
     for (int module = 0; static_cast<int>(l->raw_paths.size()) < kPathCount; ++module) {
       for (int file = 0; file < 16 && static_cast<int>(l->raw_paths.size()) < kPathCount; ++file) {
-        add("src\\module" + std::to_string(module) + "\\part" + std::to_string(file % 4) + "\\file" +
-                std::to_string(file) + ".cpp",
+        add("src\\module" + std::to_string(module) + "\\part" + std::to_string(file % 4) +
+                "\\file" + std::to_string(file) + ".cpp",
             file % 3 != 0);
       }
     }
@@ -95,8 +96,12 @@ void register_all(benchmark::State& bench_state, std::uint64_t cache_budget) {
   bench_state.counters["record_queries"] = record_queries;
 }
 
-void BM_RegisterWithAttemptCache(benchmark::State& state) { register_all(state, kAttemptLinkCacheBudget); }
-void BM_RegisterWithThrowAwayCache(benchmark::State& state) { register_all(state, kThrowAwayLinkCacheBudget); }
+void BM_RegisterWithAttemptCache(benchmark::State& state) {
+  register_all(state, kAttemptLinkCacheBudget);
+}
+void BM_RegisterWithThrowAwayCache(benchmark::State& state) {
+  register_all(state, kThrowAwayLinkCacheBudget);
+}
 
 BENCHMARK(BM_RegisterWithAttemptCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegisterWithThrowAwayCache)->Unit(benchmark::kMillisecond);

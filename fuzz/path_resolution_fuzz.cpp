@@ -30,7 +30,8 @@ class ScriptedOs final : public Os {
   std::vector<std::pair<OsString, OsString>> environment() override { return {}; }
   OsResult<FileMetadata> metadata(const OsString& path, bool) override {
     if (links.contains(WinPath(path))) {
-      return FileMetadata{file_attribute::kDirectory | file_attribute::kReparsePoint, reparse_tag::kSymlink, 0, 0};
+      return FileMetadata{file_attribute::kDirectory | file_attribute::kReparsePoint,
+                          reparse_tag::kSymlink, 0, 0};
     }
     const WinPath as_path(path);
     const auto name = as_path.file_name();
@@ -42,18 +43,25 @@ class ScriptedOs final : public Os {
     if (it == links.end()) return std::unexpected(OsError::os(4390, "not a reparse point"));
     return it->second;
   }
-  OsResult<std::unique_ptr<OsFile>> open_read(const OsString&) override { return unsupported<std::unique_ptr<OsFile>>(); }
-  OsResult<std::vector<DirEntry>> list_directory(const OsString&) override { return unsupported<std::vector<DirEntry>>(); }
+  OsResult<std::unique_ptr<OsFile>> open_read(const OsString&) override {
+    return unsupported<std::unique_ptr<OsFile>>();
+  }
+  OsResult<std::vector<DirEntry>> list_directory(const OsString&) override {
+    return unsupported<std::vector<DirEntry>>();
+  }
   OsResult<OsString> current_directory() override { return OsString("C:\\cwd"); }
   OsResult<OsString> full_path(const OsString& path) override { return path; }
   DriveType drive_type(const OsString& root) override {
-    return (!root.empty() && (root[0] == 'N' || root[0] == 'n')) ? DriveType::Remote : DriveType::Fixed;
+    return (!root.empty() && (root[0] == 'N' || root[0] == 'n')) ? DriveType::Remote
+                                                                 : DriveType::Fixed;
   }
   OsResult<void> create_directories(const OsString&) override { return unsupported<void>(); }
   OsResult<std::unique_ptr<OsFile>> create_new_file(const OsString&) override {
     return unsupported<std::unique_ptr<OsFile>>();
   }
-  OsResult<void> rename_replace(const OsString&, const OsString&) override { return unsupported<void>(); }
+  OsResult<void> rename_replace(const OsString&, const OsString&) override {
+    return unsupported<void>();
+  }
   OsResult<void> delete_file(const OsString&) override { return unsupported<void>(); }
   std::chrono::nanoseconds monotonic_now() override { return {}; }
   void sleep(std::chrono::milliseconds) override {}
@@ -86,13 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path(input.substr(0, first_end));
 
   ScriptedOs os;
-  std::string_view rest = first_end == std::string_view::npos ? std::string_view{} : input.substr(first_end + 1);
+  std::string_view rest =
+      first_end == std::string_view::npos ? std::string_view{} : input.substr(first_end + 1);
   while (!rest.empty()) {
     const std::size_t end = rest.find('\n');
     const std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
     const std::size_t arrow = line.find("=>");
-    if (arrow != std::string_view::npos) os.links[WinPath(line.substr(0, arrow))] = OsString(line.substr(arrow + 2));
+    if (arrow != std::string_view::npos)
+      os.links[WinPath(line.substr(0, arrow))] = OsString(line.substr(arrow + 2));
   }
 
   const auto classified = classify_path(os, path);

@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::size_t kMaxPathTextBytes = 32767;
 
-bool starts_with(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
+bool starts_with(std::string_view text, std::string_view head) {
+  return text.substr(0, head.size()) == head;
+}
 
 std::string ascii_lowered(std::string_view text) {
   std::string out(text);
@@ -21,8 +23,8 @@ std::string ascii_lowered(std::string_view text) {
 }
 
 bool has_namespace_prefix(std::string_view p, std::string_view l) {
-  return starts_with(p, "//")          // \\server\share, \\.\x, \\?\UNC\..., \\?\Volume{...}
-         || starts_with(l, "/?\?/")     // \??\ object-manager prefix
+  return starts_with(p, "//")            // \\server\share, \\.\x, \\?\UNC\..., \\?\Volume{...}
+         || starts_with(l, "/?\?/")      // \??\ object-manager prefix
          || starts_with(l, "/device/");  // \Device\...
 }
 
@@ -58,7 +60,8 @@ bool names_device(std::string_view piece) {
   for (char& c : stem) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  static constexpr std::array<std::string_view, 6> kNames{"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+  static constexpr std::array<std::string_view, 6> kNames{"CON", "PRN",    "AUX",
+                                                          "NUL", "CONIN$", "CONOUT$"};
   for (std::string_view name : kNames) {
     if (stem == name) return true;
   }

@@ -3,7 +3,8 @@
 // the working directory and a cleaned environment. The caller appends the
 // subcommand's arguments; nothing is started here.
 //
-//   build_git_command("C:\Git\cmd\git.exe", "C:\repo").arg("rev-parse").arg("--abbrev-ref").arg("HEAD")
+//   build_git_command("C:\Git\cmd\git.exe",
+//   "C:\repo").arg("rev-parse").arg("--abbrev-ref").arg("HEAD")
 //     args: --no-pager -c core.fsmonitor=false -c core.quotePath=false -c log.showSignature=false
 //           rev-parse --abbrev-ref HEAD
 
@@ -15,26 +16,38 @@
 namespace okapi {
 
 inline constexpr std::array<std::string_view, 7> kGitFixedArguments{
-    "--no-pager", "-c", "core.fsmonitor=false", "-c", "core.quotePath=false", "-c", "log.showSignature=false"};
+    "--no-pager",           "-c", "core.fsmonitor=false",   "-c",
+    "core.quotePath=false", "-c", "log.showSignature=false"};
 
 // Set in Git's environment: no prompts, no askpass, no credential dialogs,
 // literal pathspecs, no optional locks.
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kGitEnvironmentSettings{{
-    {"GIT_TERMINAL_PROMPT", "0"},
-    {"GCM_INTERACTIVE", "never"},
-    {"GIT_ASKPASS", ""},
-    {"GIT_LITERAL_PATHSPECS", "1"},
-    {"GIT_OPTIONAL_LOCKS", "0"},
-}};
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 5>
+    kGitEnvironmentSettings{{
+        {"GIT_TERMINAL_PROMPT", "0"},
+        {"GCM_INTERACTIVE", "never"},
+        {"GIT_ASKPASS", ""},
+        {"GIT_LITERAL_PATHSPECS", "1"},
+        {"GIT_OPTIONAL_LOCKS", "0"},
+    }};
 
 // Removed from Git's environment (names compare case-insensitively): each could
 // point Git at a repository, index, object store, configuration or program
 // directory other than the one the gate checked.
 inline constexpr std::array<std::string_view, 12> kGitEnvironmentRemovals{
-    "GIT_DIR",          "GIT_COMMON_DIR",        "GIT_WORK_TREE",          "GIT_OBJECT_DIRECTORY",
-    "GIT_ALTERNATE_OBJECT_DIRECTORIES", "GIT_INDEX_FILE", "GIT_SHALLOW_FILE", "GIT_CONFIG",
-    "GIT_CONFIG_COUNT", "GIT_CONFIG_PARAMETERS", "GIT_CEILING_DIRECTORIES", "GIT_EXEC_PATH"};
+    "GIT_DIR",
+    "GIT_COMMON_DIR",
+    "GIT_WORK_TREE",
+    "GIT_OBJECT_DIRECTORY",
+    "GIT_ALTERNATE_OBJECT_DIRECTORIES",
+    "GIT_INDEX_FILE",
+    "GIT_SHALLOW_FILE",
+    "GIT_CONFIG",
+    "GIT_CONFIG_COUNT",
+    "GIT_CONFIG_PARAMETERS",
+    "GIT_CEILING_DIRECTORIES",
+    "GIT_EXEC_PATH"};
 
-[[nodiscard]] Command build_git_command(std::string_view git_executable, std::string_view working_dir);
+[[nodiscard]] Command build_git_command(std::string_view git_executable,
+                                        std::string_view working_dir);
 
 }  // namespace okapi

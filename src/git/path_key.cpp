@@ -34,10 +34,18 @@ std::string path_key(std::string_view path) {
         }
         break;
       }
-      case ComponentKind::Root: append_piece(key, 'R'); break;
-      case ComponentKind::CurDir: append_piece(key, 'C'); break;
-      case ComponentKind::ParentDir: append_piece(key, 'D'); break;
-      case ComponentKind::Normal: append_piece(key, 'N', component.text); break;
+      case ComponentKind::Root:
+        append_piece(key, 'R');
+        break;
+      case ComponentKind::CurDir:
+        append_piece(key, 'C');
+        break;
+      case ComponentKind::ParentDir:
+        append_piece(key, 'D');
+        break;
+      case ComponentKind::Normal:
+        append_piece(key, 'N', component.text);
+        break;
     }
   }
   return key;

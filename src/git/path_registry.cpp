@@ -55,7 +55,8 @@ GitResult<OsString> register_path(Os& os, ScanState& state, std::string_view raw
   auto resolved = resolve_path(os, raw_path, state.link_cache);
   if (!resolved) return std::unexpected(resolved.error());
 
-  if (auto known = registry.resolved_index.find(path_key(*resolved)); known != registry.resolved_index.end()) {
+  if (auto known = registry.resolved_index.find(path_key(*resolved));
+      known != registry.resolved_index.end()) {
     registry.records[known->second].aliases.push_back(raw);
     registry.raw_index.emplace(raw, known->second);
     return std::move(*resolved);
@@ -69,7 +70,8 @@ GitResult<OsString> register_path(Os& os, ScanState& state, std::string_view raw
   return std::move(*resolved);
 }
 
-GitResult<std::optional<std::string>> read_checked_file(Os& os, ScanState& state, std::string_view raw_path) {
+GitResult<std::optional<std::string>> read_checked_file(Os& os, ScanState& state,
+                                                        std::string_view raw_path) {
   auto resolved = register_path(os, state, raw_path);
   if (!resolved) return std::unexpected(resolved.error());
 
@@ -78,7 +80,8 @@ GitResult<std::optional<std::string>> read_checked_file(Os& os, ScanState& state
     if (metadata.error().is_not_found()) return std::optional<std::string>{};
     return refuse_with(metadata.error().text());
   }
-  if (metadata->is_name_surrogate() || metadata->is_directory() || metadata->size > kMaxCheckedFileBytes) {
+  if (metadata->is_name_surrogate() || metadata->is_directory() ||
+      metadata->size > kMaxCheckedFileBytes) {
     return refuse(ACCESS_BLOCKED);
   }
   state.bytes_read += metadata->size;

@@ -27,14 +27,15 @@ inline constexpr std::uint64_t kMaxCheckedFileBytes = 1'048'576;
 inline constexpr std::uint64_t kMaxBytesReadPerAttempt = 4'194'304;
 
 struct PathRegistry {
-  std::vector<PathRecord> records;                      // in order of first registration
+  std::vector<PathRecord> records;                              // in order of first registration
   std::unordered_map<std::string, std::size_t> resolved_index;  // keyed by path_key: equal as paths
-  std::unordered_map<OsString, std::size_t> raw_index;  // exact texts as handed in
+  std::unordered_map<OsString, std::size_t> raw_index;          // exact texts as handed in
 };
 
 struct ScanState;
 
-[[nodiscard]] GitResult<OsString> register_path(Os& os, ScanState& state, std::string_view raw_path);
+[[nodiscard]] GitResult<OsString> register_path(Os& os, ScanState& state,
+                                                std::string_view raw_path);
 
 [[nodiscard]] GitResult<std::optional<std::string>> read_checked_file(Os& os, ScanState& state,
                                                                       std::string_view raw_path);

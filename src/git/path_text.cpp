@@ -12,6 +12,8 @@ std::string path_text(std::string_view os_path) {
   return text;
 }
 
-std::string path_text_keep_separators(std::string_view os_path) { return wtf8_to_utf8_lossy(os_path); }
+std::string path_text_keep_separators(std::string_view os_path) {
+  return wtf8_to_utf8_lossy(os_path);
+}
 
 }  // namespace okapi

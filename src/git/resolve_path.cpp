@@ -57,11 +57,21 @@ GitResult<OsString> follow_link(Os& os, const std::string& at, const OsString& t
   std::string text = next.text();
   for (const PathComponent& component : rest) {
     switch (component.kind) {
-      case ComponentKind::Prefix: text.append(component.text); break;
-      case ComponentKind::Root: text.push_back('\\'); break;
-      case ComponentKind::CurDir: append_name(text, "."); break;
-      case ComponentKind::ParentDir: append_name(text, ".."); break;
-      case ComponentKind::Normal: append_name(text, component.text); break;
+      case ComponentKind::Prefix:
+        text.append(component.text);
+        break;
+      case ComponentKind::Root:
+        text.push_back('\\');
+        break;
+      case ComponentKind::CurDir:
+        append_name(text, ".");
+        break;
+      case ComponentKind::ParentDir:
+        append_name(text, "..");
+        break;
+      case ComponentKind::Normal:
+        append_name(text, component.text);
+        break;
     }
   }
   return working_text(text);
@@ -126,7 +136,8 @@ GitResult<OsString> resolve_path(Os& os, std::string_view path, LinkCache& cache
 
   for (int passes = 0;; ++passes) {
     if (passes == kMaxResolvePasses) return refuse(ACCESS_BLOCKED);
-    if (auto allowed = classify_path(os, working); !allowed) return std::unexpected(allowed.error());
+    if (auto allowed = classify_path(os, working); !allowed)
+      return std::unexpected(allowed.error());
     auto pass = walk_once(os, working, cache);
     if (!pass) return std::unexpected(pass.error());
     if (pass->finished) return std::move(pass->path);

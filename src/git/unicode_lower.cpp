@@ -15,9 +15,11 @@ constexpr char32_t kCapitalIWithDotAbove = 0x0130;
 constexpr char32_t kCombiningDotAbove = 0x0307;
 
 char32_t lower_one(char32_t cp) {
-  const std::span<const LowerRun> runs(unicode_lower_detail::kLowerRuns, unicode_lower_detail::kLowerRunCount);
-  auto after = std::upper_bound(runs.begin(), runs.end(), cp,
-                                [](char32_t value, const LowerRun& run) { return value < run.first; });
+  const std::span<const LowerRun> runs(unicode_lower_detail::kLowerRuns,
+                                       unicode_lower_detail::kLowerRunCount);
+  auto after =
+      std::upper_bound(runs.begin(), runs.end(), cp,
+                       [](char32_t value, const LowerRun& run) { return value < run.first; });
   if (after == runs.begin()) return cp;
   const LowerRun& run = *std::prev(after);
   if (cp > run.last || (cp - run.first) % run.stride != 0) return cp;

@@ -114,7 +114,7 @@ TEST(GitPathsWine, GitNotFoundWhenOnlyTheCurrentDirectoryHasIt) {
   ProcessStateGuard guard;
   ASSERT_TRUE(write_test_file(folder / "git.exe", "not git"));
   ASSERT_TRUE(SetCurrentDirectoryW(wide(folder.path()).c_str()));
-  ASSERT_TRUE(SetEnvironmentVariableW(L"PATH", L";.;" ));
+  ASSERT_TRUE(SetEnvironmentVariableW(L"PATH", L";.;"));
 
   const auto found = find_git_executable(os);
   ASSERT_FALSE(found.has_value());

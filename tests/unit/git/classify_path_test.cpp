@@ -1,9 +1,10 @@
+#include "git/classify_path.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "common/ui_language.h"
-#include "git/classify_path.h"
 #include "support/fake_os.h"
 
 namespace okapi {
@@ -39,7 +40,8 @@ class ClassifyPathTest : public ::testing::Test {
   }
   void expect_all(const std::vector<Case>& cases) {
     for (const Case& row : cases) {
-      SCOPED_TRACE(row.path.size() > 80 ? row.path.substr(0, 40) + "... (" + std::to_string(row.path.size()) + " bytes)"
+      SCOPED_TRACE(row.path.size() > 80 ? row.path.substr(0, 40) + "... (" +
+                                              std::to_string(row.path.size()) + " bytes)"
                                         : row.path);
       EXPECT_EQ(verdict_of(classify_path(os, row.path)), row.expected);
     }
@@ -71,9 +73,9 @@ TEST_F(ClassifyPathTest, VerbatimDiskIsTestedWithoutItsPrefix) {
       {"\\\\?\\C:\\repo", Verdict::Allowed},
       {"//?/C:/repo", Verdict::Allowed},
       {"\\\\?\\N:\\repo", Verdict::Network},  // still a network drive
-      {"\\\\?\\C:", Verdict::Network},         // drive-relative once shortened
+      {"\\\\?\\C:", Verdict::Network},        // drive-relative once shortened
       {"\\\\?\\C:repo", Verdict::Network},
-      {"\\\\?\\CC:\\x", Verdict::Network},     // colon not at offset 5: not shortened
+      {"\\\\?\\CC:\\x", Verdict::Network},  // colon not at offset 5: not shortened
   });
 }
 
@@ -120,7 +122,7 @@ TEST_F(ClassifyPathTest, ReservedDeviceNames) {
       {"C:\\work\\CONIN", Verdict::Allowed},
       {"C:\\work\\console", Verdict::Allowed},
       {"C:\\work\\com\u00B4", Verdict::Allowed},  // not a superscript digit
-      {"C:\\work\\ nul", Verdict::Allowed},        // leading space is part of the stem
+      {"C:\\work\\ nul", Verdict::Allowed},       // leading space is part of the stem
       {"C:\\work\\nul\\..", Verdict::Network},
   });
 }
@@ -142,15 +144,19 @@ TEST_F(ClassifyPathTest, LengthIsCheckedFirst) {
   expect_all({
       {base + std::string(32767 - base.size(), 'a'), Verdict::Allowed},
       {base + std::string(32768 - base.size(), 'a'), Verdict::Blocked},
-      {"\\\\server\\share\\" + std::string(32768, 'a'), Verdict::Blocked},  // over-long wins over UNC
-      {"\\\\?\\C:\\" + std::string(32767 - 3, 'a'), Verdict::Allowed},     // measured after shortening
-      {"C:\\" + repeated("\u00E9", 16382), Verdict::Allowed},  // 32767 bytes
+      {"\\\\server\\share\\" + std::string(32768, 'a'),
+       Verdict::Blocked},                                               // over-long wins over UNC
+      {"\\\\?\\C:\\" + std::string(32767 - 3, 'a'), Verdict::Allowed},  // measured after shortening
+      {"C:\\" + repeated("\u00E9", 16382), Verdict::Allowed},           // 32767 bytes
       {"C:\\" + repeated("\u00E9", 16383), Verdict::Blocked},  // 16386 characters, but 32769 bytes
   });
 }
 
 TEST_F(ClassifyPathTest, RelativeAndEmptyPathsAreLeftToResolution) {
-  expect_all({{"", Verdict::Allowed}, {"repo/sub", Verdict::Allowed}, {"\\work", Verdict::Allowed}, {".", Verdict::Allowed}});
+  expect_all({{"", Verdict::Allowed},
+              {"repo/sub", Verdict::Allowed},
+              {"\\work", Verdict::Allowed},
+              {".", Verdict::Allowed}});
   EXPECT_EQ(os.counters()[FakeOp::DriveType], 0);
 }
 
@@ -167,7 +173,8 @@ TEST_F(ClassifyPathTest, RefusalsCarryTheLanguageInForce) {
   set_ui_language(UiLanguage::English);
   ASSERT_FALSE(network.has_value());
   ASSERT_FALSE(blocked.has_value());
-  EXPECT_EQ(network.error().message, "Git-панель не открывает сетевые репозитории и сетевые пути конфигурации.");
+  EXPECT_EQ(network.error().message,
+            "Git-панель не открывает сетевые репозитории и сетевые пути конфигурации.");
   EXPECT_EQ(blocked.error().message,
             "Не удалось безопасно прочитать конфигурацию Git; доступ к репозиторию не разрешён.");
   // Made in Russian, the error keeps its text after the language changes back.

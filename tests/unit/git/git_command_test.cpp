@@ -1,9 +1,9 @@
+#include "git/git_command.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "git/git_command.h"
 
 namespace okapi {
 namespace {
@@ -13,8 +13,10 @@ TEST(BuildGitCommand, BranchQueryArgumentsProgramAndFlags) {
   command.arg("rev-parse").arg("--abbrev-ref").arg("HEAD");
 
   EXPECT_EQ(command.program, "C:\\Program Files\\Git\\cmd\\git.exe");
-  const std::vector<OsString> expected{"--no-pager", "-c", "core.fsmonitor=false", "-c", "core.quotePath=false",
-                                       "-c", "log.showSignature=false", "rev-parse", "--abbrev-ref", "HEAD"};
+  const std::vector<OsString> expected{
+      "--no-pager",           "-c",  "core.fsmonitor=false",    "-c",
+      "core.quotePath=false", "-c",  "log.showSignature=false", "rev-parse",
+      "--abbrev-ref",         "HEAD"};
   EXPECT_EQ(command.args, expected);
   EXPECT_EQ(command.working_dir, OsString("C:\\work\\repo"));
   EXPECT_EQ(command.creation_flags, 0x08000000u);
@@ -23,15 +25,19 @@ TEST(BuildGitCommand, BranchQueryArgumentsProgramAndFlags) {
 TEST(BuildGitCommand, ChildEnvironmentIsCleanedCaseInsensitively) {
   const Command command = build_git_command("C:\\Git\\cmd\\git.exe", "C:\\repo");
   const Environment parent{
-      {"PATH", "C:\\Windows"},           {"git_dir", "C:\\elsewhere"},  {"Git_Work_Tree", "C:\\w"},
-      {"GIT_CONFIG_PARAMETERS", "'a=b'"}, {"GIT_ASKPASS", "C:\\ask.exe"}, {"HOME", "C:\\Users\\me"},
-      {"GIT_CONFIG_GLOBAL", "C:\\g"},      {"GIT_EXEC_PATH", "C:\\x"},     {"git_terminal_prompt", "1"},
-      {"GIT_CONFIG_COUNT", "1"},           {"GIT_CONFIG_KEY_0", "core.x"},
+      {"PATH", "C:\\Windows"},        {"git_dir", "C:\\elsewhere"},
+      {"Git_Work_Tree", "C:\\w"},     {"GIT_CONFIG_PARAMETERS", "'a=b'"},
+      {"GIT_ASKPASS", "C:\\ask.exe"}, {"HOME", "C:\\Users\\me"},
+      {"GIT_CONFIG_GLOBAL", "C:\\g"}, {"GIT_EXEC_PATH", "C:\\x"},
+      {"git_terminal_prompt", "1"},   {"GIT_CONFIG_COUNT", "1"},
+      {"GIT_CONFIG_KEY_0", "core.x"},
   };
   const Environment expected{
-      {"PATH", "C:\\Windows"},           {"GIT_ASKPASS", ""},         {"HOME", "C:\\Users\\me"},
-      {"GIT_CONFIG_GLOBAL", "C:\\g"},      {"GIT_TERMINAL_PROMPT", "0"}, {"GIT_CONFIG_KEY_0", "core.x"},
-      {"GCM_INTERACTIVE", "never"},        {"GIT_LITERAL_PATHSPECS", "1"}, {"GIT_OPTIONAL_LOCKS", "0"},
+      {"PATH", "C:\\Windows"},      {"GIT_ASKPASS", ""},
+      {"HOME", "C:\\Users\\me"},    {"GIT_CONFIG_GLOBAL", "C:\\g"},
+      {"GIT_TERMINAL_PROMPT", "0"}, {"GIT_CONFIG_KEY_0", "core.x"},
+      {"GCM_INTERACTIVE", "never"}, {"GIT_LITERAL_PATHSPECS", "1"},
+      {"GIT_OPTIONAL_LOCKS", "0"},
   };
   EXPECT_EQ(apply_env_changes(parent, command.env_changes), expected);
 }
@@ -40,8 +46,11 @@ TEST(BuildGitCommand, RemovesEveryRedirectingVariable) {
   const Command command = build_git_command("C:\\Git\\cmd\\git.exe", "C:\\repo");
   Environment parent;
   for (std::string_view name : kGitEnvironmentRemovals) parent.emplace_back(std::string(name), "x");
-  const Environment only_settings{{"GIT_TERMINAL_PROMPT", "0"}, {"GCM_INTERACTIVE", "never"}, {"GIT_ASKPASS", ""},
-                                   {"GIT_LITERAL_PATHSPECS", "1"}, {"GIT_OPTIONAL_LOCKS", "0"}};
+  const Environment only_settings{{"GIT_TERMINAL_PROMPT", "0"},
+                                  {"GCM_INTERACTIVE", "never"},
+                                  {"GIT_ASKPASS", ""},
+                                  {"GIT_LITERAL_PATHSPECS", "1"},
+                                  {"GIT_OPTIONAL_LOCKS", "0"}};
   EXPECT_EQ(apply_env_changes(parent, command.env_changes), only_settings);
 }
 

@@ -17,7 +17,7 @@ TEST(SplitPathList, SemicolonsQuotesAndEmptyEntries) {
       {";C:\\a;;C:\\b;", {"", "C:\\a", "", "C:\\b", ""}},
       {"\"C:\\semi;colon\";C:\\b", {"C:\\semi;colon", "C:\\b"}},
       {"C:\\x\"y;z\"w;v", {"C:\\xy;zw", "v"}},  // a quoted stretch inside an entry
-      {"\"C:\\open;rest", {"C:\\open;rest"}},    // an unclosed quote runs to the end
+      {"\"C:\\open;rest", {"C:\\open;rest"}},   // an unclosed quote runs to the end
       {"\"\"", {""}},
   };
   for (const Case& row : cases) {

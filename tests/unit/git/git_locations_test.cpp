@@ -1,10 +1,11 @@
+#include "git/git_locations.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "common/ui_language.h"
-#include "git/git_locations.h"
 #include "support/fake_os.h"
 
 namespace okapi {
@@ -40,7 +41,8 @@ TEST_F(FindGitExecutableTest, TheFirstDirectoryHoldingGitWins) {
   os.add_file("C:\\later\\git.exe");
   os.add_share("\\\\server\\tools");
   os.set_drive_type('N', DriveType::Remote);
-  expect_found("C:\\Windows\\System32;C:\\Program Files\\Git\\cmd", "C:\\Program Files\\Git\\cmd\\git.exe");
+  expect_found("C:\\Windows\\System32;C:\\Program Files\\Git\\cmd",
+               "C:\\Program Files\\Git\\cmd\\git.exe");
   expect_found("C:\\Windows\\System32;\"C:\\semi;colon\";C:\\later", "C:\\semi;colon\\git.exe");
   expect_found("\\\\server\\tools;N:\\git;C:\\later", "C:\\later\\git.exe");
   expect_found("C:\\nul;C:\\a:b;C:\\later", "C:\\later\\git.exe");
@@ -89,11 +91,13 @@ TEST(FindHomeDirectory, FallsBackThroughTheVariables) {
   const Case cases[] = {
       {"HOME wins", "C:\\h", "C:", "\\Users\\me", "C:\\Users\\profile", "C:\\h"},
       {"empty HOME", "", "C:", "\\Users\\me", "C:\\Users\\profile", "C:\\Users\\me"},
-      {"HOMEDRIVE with a separator", std::nullopt, "C:\\", "Users\\me", std::nullopt, "C:\\Users\\me"},
+      {"HOMEDRIVE with a separator", std::nullopt, "C:\\", "Users\\me", std::nullopt,
+       "C:\\Users\\me"},
       {"empty HOMEPATH", std::nullopt, "C:", "", "C:\\Users\\profile", "C:\\Users\\profile"},
-      {"HOMEPATH without HOMEDRIVE", std::nullopt, std::nullopt, "\\Users\\me", "C:\\Users\\profile",
+      {"HOMEPATH without HOMEDRIVE", std::nullopt, std::nullopt, "\\Users\\me",
+       "C:\\Users\\profile", "C:\\Users\\profile"},
+      {"USERPROFILE as it is", std::nullopt, std::nullopt, std::nullopt, "C:/Users/./profile",
        "C:\\Users\\profile"},
-      {"USERPROFILE as it is", std::nullopt, std::nullopt, std::nullopt, "C:/Users/./profile", "C:\\Users\\profile"},
       {"relative HOME", "home", std::nullopt, std::nullopt, std::nullopt, "C:\\work\\home"},
       {"nothing", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
       {"only HOMEDRIVE", "", "C:", std::nullopt, std::nullopt, std::nullopt},

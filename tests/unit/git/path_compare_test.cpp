@@ -1,7 +1,8 @@
+#include "git/path_compare.h"
+
 #include <gtest/gtest.h>
 
 #include "common/win_path.h"
-#include "git/path_compare.h"
 #include "git/path_key.h"
 #include "git/unicode_lower.h"
 
@@ -16,14 +17,14 @@ struct PairCase {
 
 TEST(SameLocation, ComponentEqualityOrAsciiCaseInsensitiveText) {
   const PairCase cases[] = {
-      {"C:\\a\\b", "C:/a//b", true},           // separators alike, repeats ignored
-      {"C:\\a\\b\\", "C:\\a\\b", true},         // trailing separator makes no component
-      {"c:\\a", "C:\\a", true},                 // drive letters ignore case
-      {"C:\\Repo", "c:\\repo", true},           // same length, ASCII case ignored
-      {"C:\\Repo\\", "c:\\repo", false},        // different component names and lengths
-      {"C:\\\u00C4", "C:\\\u00E4", false},      // only ASCII case is ignored
+      {"C:\\a\\b", "C:/a//b", true},        // separators alike, repeats ignored
+      {"C:\\a\\b\\", "C:\\a\\b", true},     // trailing separator makes no component
+      {"c:\\a", "C:\\a", true},             // drive letters ignore case
+      {"C:\\Repo", "c:\\repo", true},       // same length, ASCII case ignored
+      {"C:\\Repo\\", "c:\\repo", false},    // different component names and lengths
+      {"C:\\\u00C4", "C:\\\u00E4", false},  // only ASCII case is ignored
       {"C:\\a", "C:\\b", false},
-      {"C:\\a\\..\\b", "C:\\b", false},         // no lexical normalisation
+      {"C:\\a\\..\\b", "C:\\b", false},                  // no lexical normalisation
       {"C:\\a\xED\xA0\x80", "C:\\a\xEF\xBF\xBD", true},  // a lone surrogate reads as U+FFFD
   };
   for (const PairCase& row : cases) {
@@ -37,17 +38,17 @@ TEST(IsWithin, TextualPrefixAfterUnicodeLowering) {
   const PairCase cases[] = {
       {"C:\\Work\\Sub", "c:/work/", true},
       {"C:\\work", "C:\\work", true},
-      {"C:\\work\\", "C:\\work", true},         // parent followed by a separator
+      {"C:\\work\\", "C:\\work", true},  // parent followed by a separator
       {"C:\\workshop", "C:\\work", false},
       {"C:\\work", "C:\\work\\sub", false},
-      {"C:\\x", "/", false},                    // a parent of separators only
+      {"C:\\x", "/", false},  // a parent of separators only
       {"C:\\x", "", false},
       {"/x", "///", false},
-      {"C:\\\u00C4RGER\\x", "c:\\\u00E4rger", true},     // non-ASCII letters fold too
-      {"C:\\\u0394\u03A3\\x", "C:\\\u03B4\u03C3", true}, // Greek capitals
-      {"C:\\\u0130\\x", "c:\\i\u0307", true},            // İ lowers to two code points
+      {"C:\\\u00C4RGER\\x", "c:\\\u00E4rger", true},      // non-ASCII letters fold too
+      {"C:\\\u0394\u03A3\\x", "C:\\\u03B4\u03C3", true},  // Greek capitals
+      {"C:\\\u0130\\x", "c:\\i\u0307", true},             // İ lowers to two code points
       {"C:\\\u0130", "c:\\i", false},
-      {"C:\\\u212A", "C:\\k", true},                     // KELVIN SIGN lowers to k
+      {"C:\\\u212A", "C:\\k", true},  // KELVIN SIGN lowers to k
   };
   for (const PairCase& row : cases) {
     SCOPED_TRACE(std::string(row.a) + " in " + row.b);
@@ -56,9 +57,22 @@ TEST(IsWithin, TextualPrefixAfterUnicodeLowering) {
 }
 
 TEST(PathKey, EqualExactlyWhenThePathsAreEqual) {
-  const char* paths[] = {"C:\\a\\b", "c:/a//b/", "C:\\A\\b", "C:a\\b", "\\a\\b", "a\\b", "\\\\?\\C:\\a\\b",
-                         "\\\\srv\\sh\\a", "//srv/sh/a", "\\\\srv\\SH\\a", "C:\\a\\..\\b", "C:\\a\\.\\b",
-                         "a1:b", "C:\\1:b", "", "\\\\?\\UNC\\srv\\sh\\a"};
+  const char* paths[] = {"C:\\a\\b",
+                         "c:/a//b/",
+                         "C:\\A\\b",
+                         "C:a\\b",
+                         "\\a\\b",
+                         "a\\b",
+                         "\\\\?\\C:\\a\\b",
+                         "\\\\srv\\sh\\a",
+                         "//srv/sh/a",
+                         "\\\\srv\\SH\\a",
+                         "C:\\a\\..\\b",
+                         "C:\\a\\.\\b",
+                         "a1:b",
+                         "C:\\1:b",
+                         "",
+                         "\\\\?\\UNC\\srv\\sh\\a"};
   for (const char* a : paths) {
     for (const char* b : paths) {
       SCOPED_TRACE(std::string(a) + " | " + b);

@@ -1,8 +1,9 @@
+#include "git/path_registry.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "git/path_registry.h"
 #include "git/scan_state.h"
 #include "support/fake_os.h"
 
@@ -34,7 +35,8 @@ TEST_F(PathRegistryTest, AliasesOfOneLocationShareARecord) {
   EXPECT_EQ(record.state, PathRecord::State::Present);
   EXPECT_EQ(record.size, 7u);
   EXPECT_EQ(record.last_write, 133'000'000'000'000'000u);
-  EXPECT_EQ(record.aliases, (std::vector<OsString>{"C:\\repo\\.git\\config", "C:/repo/./.git/config"}));
+  EXPECT_EQ(record.aliases,
+            (std::vector<OsString>{"C:\\repo\\.git\\config", "C:/repo/./.git/config"}));
   EXPECT_EQ(record.content, nullptr);
 }
 
@@ -115,7 +117,8 @@ TEST_F(PathRegistryTest, OneMebibyteIsTheLargestFile) {
 }
 
 TEST_F(PathRegistryTest, TheAttemptReadsAtMostFourMebibytes) {
-  for (int i = 0; i < 5; ++i) os.add_file("C:\\big" + std::to_string(i), std::string(1'000'000, 'x'));
+  for (int i = 0; i < 5; ++i)
+    os.add_file("C:\\big" + std::to_string(i), std::string(1'000'000, 'x'));
   for (int i = 0; i < 4; ++i) {
     ASSERT_TRUE(read_checked_file(os, state, "C:\\big" + std::to_string(i)).has_value()) << i;
   }

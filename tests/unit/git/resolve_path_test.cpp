@@ -1,8 +1,9 @@
+#include "git/resolve_path.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "git/resolve_path.h"
 #include "support/fake_os.h"
 
 namespace okapi {
@@ -88,9 +89,9 @@ TEST_F(ResolvePathTest, FollowsJunctionsAndSymbolicLinks) {
       {"C:\\a\\nt\\sub", "C:\\target\\sub"},
       {"C:\\a\\verbatim\\sub", "C:\\target\\sub"},
       {"C:\\a\\rooted\\sub", "C:\\target\\sub"},
-      {"C:\\link\\..\\x", "C:\\x"},            // '..' applies after the link is followed
-      {"C:\\app\\x", "C:\\app\\x"},            // another kind of reparse point is no link
-      {"C:\\LINK\\sub", "C:\\target\\sub"},     // names match without regard to case
+      {"C:\\link\\..\\x", "C:\\x"},          // '..' applies after the link is followed
+      {"C:\\app\\x", "C:\\app\\x"},          // another kind of reparse point is no link
+      {"C:\\LINK\\sub", "C:\\target\\sub"},  // names match without regard to case
   };
   for (const auto& row : cases) expect_resolves(row.path, row.expected);
 }
@@ -104,8 +105,9 @@ TEST_F(ResolvePathTest, LinksOutOfTheMachineAreRefused) {
   os.add_symlink("C:\\w\\device", "\\\\.\\PhysicalDrive0", /*is_dir=*/true);
   os.add_symlink("C:\\w\\relative-dev", "nul", /*is_dir=*/false);
   os.add_symlink("C:\\w\\hop", "C:\\w\\share", /*is_dir=*/true);
-  for (const char* path : {"C:\\w\\share", "C:\\w\\share\\repo\\.git", "C:\\w\\netdrive\\x", "C:\\w\\device",
-                           "C:\\w\\relative-dev", "C:\\w\\hop\\x", "N:\\repo", "\\\\server\\share\\x"}) {
+  for (const char* path :
+       {"C:\\w\\share", "C:\\w\\share\\repo\\.git", "C:\\w\\netdrive\\x", "C:\\w\\device",
+        "C:\\w\\relative-dev", "C:\\w\\hop\\x", "N:\\repo", "\\\\server\\share\\x"}) {
     expect_refused(path, NETWORK_REFUSAL);
   }
 }
