@@ -46,18 +46,18 @@ std::string child_path() {
 }
 
 okapi::ProcessSpec child_spec(const std::string& program, const char* ms) {
-  okapi::ProcessSpec spec;
-  spec.command.program = program;
-  spec.command.args = {ms};
-  spec.label = "bench_child";
-  spec.time_limit = 30s;
-  return spec;
+  okapi::ProcessSpec request;
+  request.command.program = program;
+  request.command.args = {ms};
+  request.label = "bench_child";
+  request.time_limit = 30s;
+  return request;
 }
 
 // The baseline: the same child, started plainly and waited for without a bound.
-bool run_plain(const okapi::ProcessSpec& spec) {
-  const std::wstring program = okapi::win32::to_wide(spec.command.program);
-  std::wstring line = okapi::win32::to_wide(okapi::build_command_line(spec.command));
+bool run_plain(const okapi::ProcessSpec& request) {
+  const std::wstring program = okapi::win32::to_wide(request.command.program);
+  std::wstring line = okapi::win32::to_wide(okapi::build_command_line(request.command));
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};

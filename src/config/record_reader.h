@@ -73,7 +73,7 @@ constexpr FieldSpec<typename MemberPointer<decltype(Member)>::Record> field(
                                        std::string_view expected);
 
 template <class Record>
-ReadResult read_record_object(JsonReader& reader, Record& record, const RecordSpec<Record>& spec) {
+ReadResult read_record_object(JsonReader& reader, Record& record, const RecordSpec<Record>& schema) {
   if (auto opened = reader.begin_object(); !opened) return opened;
   std::bitset<kMaxRecordFields> seen;
   for (;;) {
@@ -81,38 +81,38 @@ ReadResult read_record_object(JsonReader& reader, Record& record, const RecordSp
     if (!name) return std::unexpected(name.error());
     if (!*name) break;
     std::size_t index = 0;
-    while (index < spec.fields.size() && spec.fields[index].key != **name) ++index;
-    if (index == spec.fields.size()) {
+    while (index < schema.fields.size() && schema.fields[index].key != **name) ++index;
+    if (index == schema.fields.size()) {
       if (auto skipped = reader.skip_value(); !skipped) return skipped;
       continue;
     }
-    if (seen[index]) return std::unexpected(duplicate_field(reader, spec.fields[index].key));
+    if (seen[index]) return std::unexpected(duplicate_field(reader, schema.fields[index].key));
     seen[index] = true;
-    if (auto read = spec.fields[index].read(reader, record); !read) return read;
+    if (auto read = schema.fields[index].read(reader, record); !read) return read;
   }
-  for (std::size_t index = 0; index < spec.fields.size(); ++index) {
-    if (spec.fields[index].presence == Presence::Required && !seen[index]) {
-      return std::unexpected(missing_field(reader, spec.fields[index].key));
+  for (std::size_t index = 0; index < schema.fields.size(); ++index) {
+    if (schema.fields[index].presence == Presence::Required && !seen[index]) {
+      return std::unexpected(missing_field(reader, schema.fields[index].key));
     }
   }
   return {};
 }
 
 template <class Record>
-ReadResult read_record_array(JsonReader& reader, Record& record, const RecordSpec<Record>& spec) {
+ReadResult read_record_array(JsonReader& reader, Record& record, const RecordSpec<Record>& schema) {
   if (auto opened = reader.begin_array(); !opened) return opened;
-  for (std::size_t index = 0; index < spec.fields.size(); ++index) {
+  for (std::size_t index = 0; index < schema.fields.size(); ++index) {
     auto more = reader.next_element();
     if (!more) return std::unexpected(more.error());
     if (!*more) {
-      for (std::size_t rest = index; rest < spec.fields.size(); ++rest) {
-        if (spec.fields[rest].presence == Presence::Required) {
-          return std::unexpected(invalid_length(reader, index, spec.array_description));
+      for (std::size_t rest = index; rest < schema.fields.size(); ++rest) {
+        if (schema.fields[rest].presence == Presence::Required) {
+          return std::unexpected(invalid_length(reader, index, schema.array_description));
         }
       }
       return {};
     }
-    if (auto read = spec.fields[index].read(reader, record); !read) return read;
+    if (auto read = schema.fields[index].read(reader, record); !read) return read;
   }
   auto more = reader.next_element();  // "trailing comma" on ",]"
   if (!more) return std::unexpected(more.error());
@@ -122,18 +122,18 @@ ReadResult read_record_array(JsonReader& reader, Record& record, const RecordSpe
 
 // Reads into a fresh record so that `out` is only replaced by a complete one.
 template <class Record>
-ReadResult read_record(JsonReader& reader, Record& out, const RecordSpec<Record>& spec) {
+ReadResult read_record(JsonReader& reader, Record& out, const RecordSpec<Record>& schema) {
   static_assert(std::is_default_constructible_v<Record>);
   auto kind = reader.peek();
   if (!kind) return std::unexpected(kind.error());
   Record record{};
   ReadResult read;
   if (*kind == JsonKind::Object) {
-    read = read_record_object(reader, record, spec);
+    read = read_record_object(reader, record, schema);
   } else if (*kind == JsonKind::Array) {
-    read = read_record_array(reader, record, spec);
+    read = read_record_array(reader, record, schema);
   } else {
-    return std::unexpected(invalid_type(reader, *kind, spec.description));
+    return std::unexpected(invalid_type(reader, *kind, schema.description));
   }
   if (!read) return read;
   out = std::move(record);

@@ -7,8 +7,8 @@
 
 namespace okapi {
 
-std::expected<ProcessOutcome, std::string> run_sandboxed(const ProcessSpec& spec) {
-  return std::unexpected(spec.label + ": starting a child process is supported only on Windows");
+std::expected<ProcessOutcome, std::string> run_sandboxed(const ProcessSpec& request) {
+  return std::unexpected(request.label + ": starting a child process is supported only on Windows");
 }
 
 }  // namespace okapi

@@ -14,8 +14,8 @@ class ProcessRunner {
  public:
   virtual ~ProcessRunner() = default;
   // The child's output and whether it exited with 0, or one error text that
-  // begins with spec.label (a time-out is an error, not an outcome).
-  [[nodiscard]] virtual std::expected<ProcessOutcome, std::string> run(const ProcessSpec& spec) = 0;
+  // begins with request.label (a time-out is an error, not an outcome).
+  [[nodiscard]] virtual std::expected<ProcessOutcome, std::string> run(const ProcessSpec& request) = 0;
 };
 
 // Starts the child suspended inside a kill-on-close job object, feeds its
@@ -23,12 +23,12 @@ class ProcessRunner {
 // polling on this thread and kills the whole process tree at the time limit.
 // Blocks until the child is done or the limit is reached. Windows only: other
 // hosts get an error text.
-[[nodiscard]] std::expected<ProcessOutcome, std::string> run_sandboxed(const ProcessSpec& spec);
+[[nodiscard]] std::expected<ProcessOutcome, std::string> run_sandboxed(const ProcessSpec& request);
 
 class SandboxedRunner final : public ProcessRunner {
  public:
-  [[nodiscard]] std::expected<ProcessOutcome, std::string> run(const ProcessSpec& spec) override {
-    return run_sandboxed(spec);
+  [[nodiscard]] std::expected<ProcessOutcome, std::string> run(const ProcessSpec& request) override {
+    return run_sandboxed(request);
   }
 };
 

@@ -72,8 +72,8 @@ bool child_closed_pipe(const OsError& error) {
 
 class SandboxRun {
  public:
-  SandboxRun(SandboxHost& host, const ProcessSpec& spec)
-      : host_(host), spec_(spec), resources_(host), start_(host.monotonic_now()) {}
+  SandboxRun(SandboxHost& host, const ProcessSpec& request)
+      : host_(host), spec_(request), resources_(host), start_(host.monotonic_now()) {}
 
   std::expected<ProcessOutcome, std::string> run() {
     if (auto made = make_job(); !made) return std::unexpected(made.error());
@@ -247,8 +247,8 @@ class SandboxRun {
 }  // namespace
 
 std::expected<ProcessOutcome, std::string> run_in_sandbox(SandboxHost& host,
-                                                          const ProcessSpec& spec) {
-  return SandboxRun(host, spec).run();
+                                                          const ProcessSpec& request) {
+  return SandboxRun(host, request).run();
 }
 
 }  // namespace okapi

@@ -34,6 +34,6 @@ inline constexpr std::chrono::milliseconds kIdleWaits[] = {
 //    child having closed its end)                  -> "<label>: <os error>"
 //  - the child has exited and both streams are idle -> the outcome
 [[nodiscard]] std::expected<ProcessOutcome, std::string> run_in_sandbox(SandboxHost& host,
-                                                                        const ProcessSpec& spec);
+                                                                        const ProcessSpec& request);
 
 }  // namespace okapi

@@ -20,9 +20,9 @@ FakeRunner& FakeRunner::will_error(std::string text) {
   return *this;
 }
 
-FakeRunner::Result FakeRunner::run(const ProcessSpec& spec) {
-  calls_.push_back(spec);
-  if (script_.empty()) return std::unexpected(spec.label + ": unexpected call to the fake runner");
+FakeRunner::Result FakeRunner::run(const ProcessSpec& request) {
+  calls_.push_back(request);
+  if (script_.empty()) return std::unexpected(request.label + ": unexpected call to the fake runner");
   Result next = std::move(script_.front());
   script_.pop_front();
   return next;

@@ -23,10 +23,10 @@ class FakeRunner final : public ProcessRunner {
   // The next call returns this error text (for example a time-limit text).
   FakeRunner& will_error(std::string text);
 
-  // Records `spec`; returns the next scripted result. A call with nothing
+  // Records `request`; returns the next scripted result. A call with nothing
   // scripted returns an error "<label>: unexpected call to the fake runner"
   // (and is recorded), so a test sees the extra call instead of a crash.
-  [[nodiscard]] Result run(const ProcessSpec& spec) override;
+  [[nodiscard]] Result run(const ProcessSpec& request) override;
 
   [[nodiscard]] const std::vector<ProcessSpec>& calls() const { return calls_; }
   [[nodiscard]] std::size_t remaining() const { return script_.size(); }

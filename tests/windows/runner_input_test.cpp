@@ -25,19 +25,19 @@ std::string pattern(std::size_t size) {
 }
 
 TEST(RunSandboxedInput, ChildEchoesOneMebibyteUnchanged) {
-  ProcessSpec spec = helper_spec("child_echo", {}, 20s);
-  spec.input = pattern(1u << 20);
-  const auto outcome = run_sandboxed(spec);
+  ProcessSpec request = helper_spec("child_echo", {}, 20s);
+  request.input = pattern(1u << 20);
+  const auto outcome = run_sandboxed(request);
   ASSERT_TRUE(outcome.has_value()) << outcome.error();
   EXPECT_TRUE(outcome->succeeded);
-  EXPECT_TRUE(outcome->stdout_bytes == *spec.input)
+  EXPECT_TRUE(outcome->stdout_bytes == *request.input)
       << "echo differs, " << outcome->stdout_bytes.size() << " bytes came back";
 }
 
 TEST(RunSandboxedInput, EmptyInputEndsTheChildsInputAtOnce) {
-  ProcessSpec spec = helper_spec("child_echo", {}, 10s);
-  spec.input = "";
-  const auto outcome = run_sandboxed(spec);
+  ProcessSpec request = helper_spec("child_echo", {}, 10s);
+  request.input = "";
+  const auto outcome = run_sandboxed(request);
   ASSERT_TRUE(outcome.has_value()) << outcome.error();
   EXPECT_TRUE(outcome->succeeded);
   EXPECT_EQ(outcome->stdout_bytes, "");
@@ -45,9 +45,9 @@ TEST(RunSandboxedInput, EmptyInputEndsTheChildsInputAtOnce) {
 
 TEST(RunSandboxedInput, ChildNeverReadingItsInputIsEndedByTheLimit) {
   win32::Win32SandboxHost host;
-  ProcessSpec spec = helper_spec("child_sleep", {"60000"}, 800ms);
-  spec.input = pattern(1u << 20);
-  const auto outcome = run_in_sandbox(host, spec);
+  ProcessSpec request = helper_spec("child_sleep", {"60000"}, 800ms);
+  request.input = pattern(1u << 20);
+  const auto outcome = run_in_sandbox(host, request);
   ASSERT_FALSE(outcome.has_value());
   EXPECT_EQ(outcome.error(), "git rev-parse did not respond within 0 s");
   EXPECT_TRUE(runner_test::process_gone(host.child_process_id()));
@@ -79,9 +79,9 @@ class PipeThiefHost : public ForwardingSandboxHost {
 TEST(RunSandboxedInput, PipeTakenByAnotherProcessFailsWithoutWritingToIt) {
   win32::Win32SandboxHost win32_host;
   PipeThiefHost host(win32_host);
-  ProcessSpec spec = helper_spec("child_echo", {}, 10s);
-  spec.input = "secret input";
-  const auto outcome = run_in_sandbox(host, spec);
+  ProcessSpec request = helper_spec("child_echo", {}, 10s);
+  request.input = "secret input";
+  const auto outcome = run_in_sandbox(host, request);
   ASSERT_TRUE(host.thief_connected_);
   ASSERT_FALSE(outcome.has_value());
   EXPECT_THAT(outcome.error(), StartsWith("git rev-parse: "));

@@ -25,9 +25,9 @@ constexpr auto kReturnSlack = 150ms;
 
 TEST(RunSandboxed, ChildSleepingPastTheLimitIsKilledAndTimedOut) {
   win32::Win32SandboxHost host;
-  const ProcessSpec spec = helper_spec("child_sleep", {"60000"}, 800ms);
+  const ProcessSpec request = helper_spec("child_sleep", {"60000"}, 800ms);
   const auto begin = Clock::now();
-  const auto outcome = run_in_sandbox(host, spec);
+  const auto outcome = run_in_sandbox(host, request);
   const auto took = Clock::now() - begin;
   ASSERT_FALSE(outcome.has_value());
   EXPECT_EQ(outcome.error(), "git rev-parse did not respond within 0 s");
@@ -46,10 +46,10 @@ TEST(RunSandboxed, TimeLimitTextIsInTheLanguageInForce) {
 }
 
 TEST(RunSandboxed, GrandchildLeftRunningIsKilledWhenTheChildExits) {
-  const ProcessSpec spec =
+  const ProcessSpec request =
       helper_spec("child_spawn", {"0", runner_test::helper_path("child_sleep"), "60000"}, 20s);
   const auto begin = Clock::now();
-  const auto outcome = run_sandboxed(spec);
+  const auto outcome = run_sandboxed(request);
   const auto took = Clock::now() - begin;
   ASSERT_TRUE(outcome.has_value()) << outcome.error();
   EXPECT_TRUE(outcome->succeeded);

@@ -32,9 +32,9 @@ TEST(RunSandboxed, NonZeroExitIsAnOutcomeWithItsErrorOutput) {
 }
 
 TEST(RunSandboxed, MissingProgramGivesLabelAndSystemFileNotFoundText) {
-  ProcessSpec spec = helper_spec("child_main");
-  spec.command.program = runner_test::helper_path("no_such_child");
-  const auto outcome = run_sandboxed(spec);
+  ProcessSpec request = helper_spec("child_main");
+  request.command.program = runner_test::helper_path("no_such_child");
+  const auto outcome = run_sandboxed(request);
   ASSERT_FALSE(outcome.has_value());
   EXPECT_EQ(outcome.error(),
             "git rev-parse: " + runner_test::os_error_text(win32_error::kFileNotFound));
@@ -76,16 +76,16 @@ TEST(RunSandboxed, EnvironmentChangesAndWorkingDirectoryReachTheChild) {
   ASSERT_TRUE(SetEnvironmentVariableW(L"okapi_runner_removed", L"inherited"));
   ASSERT_TRUE(SetEnvironmentVariableW(L"OKAPI_RUNNER_REPLACED", L"inherited"));
   ASSERT_TRUE(SetEnvironmentVariableW(L"OKAPI_RUNNER_KEPT", L"kept"));
-  ProcessSpec spec = helper_spec(
+  ProcessSpec request = helper_spec(
       "child_env", {"OKAPI_RUNNER_SET", "OKAPI_RUNNER_EMPTY", "OKAPI_RUNNER_REMOVED",
                     "OKAPI_RUNNER_REPLACED", "OKAPI_RUNNER_KEPT", "OKAPI_RUNNER_CYRILLIC"});
-  spec.command.set_env("OKAPI_RUNNER_SET", "1")
+  request.command.set_env("OKAPI_RUNNER_SET", "1")
       .set_env("OKAPI_RUNNER_EMPTY", "")
       .remove_env("OKAPI_RUNNER_REMOVED")
       .set_env("okapi_runner_replaced", "replaced")
       .set_env("OKAPI_RUNNER_CYRILLIC", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
-  spec.command.working_dir = "C:\\windows";
-  const auto outcome = run_sandboxed(spec);
+  request.command.working_dir = "C:\\windows";
+  const auto outcome = run_sandboxed(request);
   SetEnvironmentVariableW(L"okapi_runner_removed", nullptr);
   SetEnvironmentVariableW(L"OKAPI_RUNNER_REPLACED", nullptr);
   SetEnvironmentVariableW(L"OKAPI_RUNNER_KEPT", nullptr);
@@ -101,8 +101,8 @@ TEST(RunSandboxed, EnvironmentChangesAndWorkingDirectoryReachTheChild) {
 }
 
 TEST(RunSandboxed, CommandThatCannotBePassedExactlyIsRefusedBeforeStart) {
-  ProcessSpec spec = helper_spec("child_args", {std::string("cut\0short", 9)});
-  const auto outcome = run_sandboxed(spec);
+  ProcessSpec request = helper_spec("child_args", {std::string("cut\0short", 9)});
+  const auto outcome = run_sandboxed(request);
   ASSERT_FALSE(outcome.has_value());
   EXPECT_THAT(outcome.error(), HasSubstr("git rev-parse: argument contains a NUL character"));
 }

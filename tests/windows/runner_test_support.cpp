@@ -32,12 +32,12 @@ OsString helper_path(const std::string& name) {
 
 ProcessSpec helper_spec(const std::string& name, std::vector<OsString> args,
                         std::chrono::nanoseconds limit) {
-  ProcessSpec spec;
-  spec.command.program = helper_path(name);
-  spec.command.args = std::move(args);
-  spec.label = "git rev-parse";
-  spec.time_limit = limit;
-  return spec;
+  ProcessSpec request;
+  request.command.program = helper_path(name);
+  request.command.args = std::move(args);
+  request.label = "git rev-parse";
+  request.time_limit = limit;
+  return request;
 }
 
 bool process_gone(std::uint32_t process_id, std::chrono::milliseconds grace) {

@@ -4,9 +4,9 @@
 
 namespace okapi {
 
-std::expected<ProcessOutcome, std::string> run_sandboxed(const ProcessSpec& spec) {
+std::expected<ProcessOutcome, std::string> run_sandboxed(const ProcessSpec& request) {
   win32::Win32SandboxHost host;
-  return run_in_sandbox(host, spec);
+  return run_in_sandbox(host, request);
 }
 
 }  // namespace okapi

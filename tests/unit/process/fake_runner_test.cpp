@@ -11,16 +11,16 @@ TEST(FakeRunner, AnswersInScriptOrderAndRecordsEverySpec) {
       .will_fail_with_exit("fatal: bad\n")
       .will_error("git rev-parse did not respond within 0 s");
   ProcessRunner& as_runner = runner;
-  ProcessSpec spec;
-  spec.label = "git rev-parse";
-  spec.command.program = "C:\\Git\\cmd\\git.exe";
+  ProcessSpec request;
+  request.label = "git rev-parse";
+  request.command.program = "C:\\Git\\cmd\\git.exe";
 
-  spec.command.args = {"first"};
-  const auto first = as_runner.run(spec);
-  spec.command.args = {"second"};
-  const auto second = as_runner.run(spec);
-  const auto third = as_runner.run(spec);
-  const auto unscripted = as_runner.run(spec);
+  request.command.args = {"first"};
+  const auto first = as_runner.run(request);
+  request.command.args = {"second"};
+  const auto second = as_runner.run(request);
+  const auto third = as_runner.run(request);
+  const auto unscripted = as_runner.run(request);
 
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(first->stdout_bytes, "main\n");

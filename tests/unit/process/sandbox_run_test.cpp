@@ -21,12 +21,12 @@ const OsError kAccessDenied = OsError::os(5, "Access is denied.");
 constexpr const char* kAccessDeniedText = "git rev-parse: Access is denied. (os error 5)";
 
 ProcessSpec spec_with_limit(std::chrono::nanoseconds limit) {
-  ProcessSpec spec;
-  spec.command.program = "C:\\Git\\cmd\\git.exe";
-  spec.command.creation_flags = 0x10;  // the runner's own flags replace these
-  spec.label = "git rev-parse";
-  spec.time_limit = limit;
-  return spec;
+  ProcessSpec request;
+  request.command.program = "C:\\Git\\cmd\\git.exe";
+  request.command.creation_flags = 0x10;  // the runner's own flags replace these
+  request.label = "git rev-parse";
+  request.time_limit = limit;
+  return request;
 }
 
 Log tail(const Log& log, std::size_t count) {
@@ -69,9 +69,9 @@ TEST(RunInSandbox, NonZeroExitIsAnOutcome) {
 TEST(RunInSandbox, TimeOutKillsTheTreeInCleanupOrderExactlyAtTheLimit) {
   FakeSandboxHost host;                   // the child never exits
   host.input_accepts.assign(100'000, 0);  // and never reads its input
-  ProcessSpec spec = spec_with_limit(800ms);
-  spec.input = std::string(100, 'x');
-  const auto outcome = run_in_sandbox(host, spec);
+  ProcessSpec request = spec_with_limit(800ms);
+  request.input = std::string(100, 'x');
+  const auto outcome = run_in_sandbox(host, request);
   ASSERT_FALSE(outcome.has_value());
   EXPECT_EQ(outcome.error(), "git rev-parse did not respond within 0 s");
   EXPECT_EQ(host.now, 800ms);
@@ -129,13 +129,13 @@ TEST(RunInSandbox, InputIsWrittenAsAcceptedAndItsPipeClosedAfterTheLastByte) {
   host.random.fill(std::byte{0x11});
   host.input_accepts = {65'536, 0, 1'000};
   host.exit_at = 100ms;
-  ProcessSpec spec = spec_with_limit(800ms);
-  spec.input = std::string(150'000, '\0');
-  for (std::size_t i = 0; i < spec.input->size(); ++i) (*spec.input)[i] = static_cast<char>(i * 13);
-  const auto outcome = run_in_sandbox(host, spec);
+  ProcessSpec request = spec_with_limit(800ms);
+  request.input = std::string(150'000, '\0');
+  for (std::size_t i = 0; i < request.input->size(); ++i) (*request.input)[i] = static_cast<char>(i * 13);
+  const auto outcome = run_in_sandbox(host, request);
   ASSERT_TRUE(outcome.has_value()) << outcome.error();
   EXPECT_EQ(host.pipe_name, "\\\\.\\pipe\\okapi-stdin-4242-11111111111111111111111111111111");
-  EXPECT_TRUE(host.written == *spec.input);
+  EXPECT_TRUE(host.written == *request.input);
   EXPECT_EQ(host.calls_among({"write_input", "close_input_server"}),
             (Log{"write_input", "write_input", "write_input", "write_input", "write_input",
                  "close_input_server"}));
@@ -145,9 +145,9 @@ TEST(RunInSandbox, ChildClosingItsInputStopsTheWrites) {
   FakeSandboxHost host;
   host.input_write_error = OsError::os(232, "The pipe is being closed.");
   host.exit_at = 10ms;
-  ProcessSpec spec = spec_with_limit(800ms);
-  spec.input = std::string(200'000, 'x');
-  const auto outcome = run_in_sandbox(host, spec);
+  ProcessSpec request = spec_with_limit(800ms);
+  request.input = std::string(200'000, 'x');
+  const auto outcome = run_in_sandbox(host, request);
   ASSERT_TRUE(outcome.has_value()) << outcome.error();
   EXPECT_EQ(host.calls_among({"write_input", "close_input_server"}),
             (Log{"write_input", "close_input_server"}));
@@ -156,9 +156,9 @@ TEST(RunInSandbox, ChildClosingItsInputStopsTheWrites) {
 TEST(RunInSandbox, EmptyInputClosesThePipeInTheFirstCycle) {
   FakeSandboxHost host;
   host.exit_at = 10ms;
-  ProcessSpec spec = spec_with_limit(800ms);
-  spec.input = "";
-  ASSERT_TRUE(run_in_sandbox(host, spec).has_value());
+  ProcessSpec request = spec_with_limit(800ms);
+  request.input = "";
+  ASSERT_TRUE(run_in_sandbox(host, request).has_value());
   EXPECT_EQ(host.calls_among({"write_input", "close_input_server", "idle_wait"}).front(),
             "close_input_server");
   EXPECT_FALSE(host.called("write_input"));
@@ -169,9 +169,9 @@ TEST(RunInSandbox, ExitClosesTheJobAndTheInputBeforeTheOutputIsDrained) {
   host.input_accepts.assign(100, 0);
   host.out.arrivals.push_back({5ms, std::string(100'000, 'o')});
   host.exit_at = 5ms;
-  ProcessSpec spec = spec_with_limit(800ms);
-  spec.input = "never read";
-  const auto outcome = run_in_sandbox(host, spec);
+  ProcessSpec request = spec_with_limit(800ms);
+  request.input = "never read";
+  const auto outcome = run_in_sandbox(host, request);
   ASSERT_TRUE(outcome.has_value()) << outcome.error();
   EXPECT_EQ(outcome->stdout_bytes.size(), 100'000u);
   EXPECT_EQ(host.calls_among({"close_job", "close_input_server", "read_stdout"}),
@@ -213,14 +213,14 @@ TEST(RunInSandbox, EachFailingStepReleasesWhatExistsInOrder) {
     std::string error;
     Log released;
   };
-  const auto with_input = [](FakeSandboxHost&, ProcessSpec& spec) { spec.input = "abc"; };
+  const auto with_input = [](FakeSandboxHost&, ProcessSpec& request) { request.input = "abc"; };
   const auto fail = [](const char* op, OsError error = kAccessDenied) {
     return [op, error](FakeSandboxHost& host, ProcessSpec&) { host.failures.emplace(op, error); };
   };
   const auto both = [](auto first, auto second) {
-    return [first, second](FakeSandboxHost& host, ProcessSpec& spec) {
-      first(host, spec);
-      second(host, spec);
+    return [first, second](FakeSandboxHost& host, ProcessSpec& request) {
+      first(host, request);
+      second(host, request);
     };
   };
   const Case cases[] = {
@@ -285,9 +285,9 @@ TEST(RunInSandbox, EachFailingStepReleasesWhatExistsInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.failing) + " -> " + c.error);
     FakeSandboxHost host;
-    ProcessSpec spec = spec_with_limit(800ms);
-    c.setup(host, spec);
-    const auto outcome = run_in_sandbox(host, spec);
+    ProcessSpec request = spec_with_limit(800ms);
+    c.setup(host, request);
+    const auto outcome = run_in_sandbox(host, request);
     ASSERT_FALSE(outcome.has_value());
     EXPECT_EQ(outcome.error(), c.error);
     Log expected_end = {c.failing};
