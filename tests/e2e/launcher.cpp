@@ -41,17 +41,9 @@ std::map<std::wstring, std::pair<std::wstring, std::wstring>> own_environment() 
 }
 
 std::wstring environment_block(const std::map<std::wstring, std::optional<std::wstring>>& changes) {
-  auto vars = own_environment();
-  for (const auto& [name, value] : changes) {
-    if (value) {
-      vars[upper(name)] = {name, *value};
-    } else {
-      vars.erase(upper(name));
-    }
-  }
   std::wstring block;
-  for (const auto& [key, entry] : vars) {
-    block += entry.first + L"=" + entry.second;
+  for (const auto& entry : environment_entries(changes)) {
+    block += entry;
     block.push_back(L'\0');
   }
   block.push_back(L'\0');
@@ -87,7 +79,9 @@ Pipe make_pipe() {
   return {UniqueHandle(r), UniqueHandle(w)};
 }
 
-void inheritable(const UniqueHandle& h) { SetHandleInformation(h.get(), HANDLE_FLAG_INHERIT, 1); }
+void inheritable(const UniqueHandle& h) {
+  SetHandleInformation(h.get(), HANDLE_FLAG_INHERIT, 1);
+}
 
 std::string read_all(HANDLE h) {
   std::string out;
@@ -109,6 +103,21 @@ void write_all(HANDLE h, const std::string& bytes) {
 }
 
 }  // namespace
+
+std::vector<std::wstring> environment_entries(
+    const std::map<std::wstring, std::optional<std::wstring>>& changes) {
+  auto vars = own_environment();
+  for (const auto& [name, value] : changes) {
+    if (value) {
+      vars[upper(name)] = {name, *value};
+    } else {
+      vars.erase(upper(name));
+    }
+  }
+  std::vector<std::wstring> entries;
+  for (const auto& [key, entry] : vars) entries.push_back(entry.first + L"=" + entry.second);
+  return entries;
+}
 
 std::map<std::wstring, std::optional<std::wstring>> clean_environment(
     const std::filesystem::path& appdata) {
@@ -142,10 +151,10 @@ Outcome run(const Launch& launch) {
     startup.hStdOutput = out.write.get();
     startup.hStdError = err.write.get();
     PROCESS_INFORMATION info{};
-    const BOOL started = CreateProcessW(
-        launch.program.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE,
-        CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
-        cwd.empty() ? nullptr : cwd.c_str(), &startup, &info);
+    const BOOL started =
+        CreateProcessW(launch.program.wstring().c_str(), command_line.data(), nullptr, nullptr,
+                       TRUE, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
+                       cwd.empty() ? nullptr : cwd.c_str(), &startup, &info);
     // Our copies of the child's ends go at once, or the reads below never end.
     in.read.reset();
     out.write.reset();
