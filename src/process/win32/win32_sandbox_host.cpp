@@ -32,42 +32,42 @@ OsResult<void> make_inheritable(const UniqueHandle& handle) {
 
 // The child inherits exactly its three standard handles, not every inheritable
 // handle this process happens to hold.
+//
+// The attribute list keeps a pointer to the handle array, and Windows reads
+// the array only when the process is created: the array lives in this object,
+// which never moves, so it stays where the list points for as long as the list
+// exists. Build one in place and start the child while it is alive.
 class InheritedHandleList {
  public:
-  static OsResult<InheritedHandleList> make(std::array<HANDLE, 3> handles) {
-    InheritedHandleList list;
-    list.handles_ = handles;
-    SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    list.storage_.resize(size);
-    if (!InitializeProcThreadAttributeList(list.get(), 1, 0, &size))
-      return last_error<InheritedHandleList>();
-    list.initialized_ = true;
-    if (!UpdateProcThreadAttribute(list.get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                   list.handles_.data(), sizeof(HANDLE) * list.handles_.size(),
-                                   nullptr, nullptr)) {
-      return last_error<InheritedHandleList>();
-    }
-    return list;
-  }
-  InheritedHandleList(InheritedHandleList&& other) noexcept
-      : storage_(std::move(other.storage_)),
-        handles_(other.handles_),
-        initialized_(std::exchange(other.initialized_, false)) {}
-  InheritedHandleList& operator=(InheritedHandleList&&) = delete;
+  explicit InheritedHandleList(std::array<HANDLE, 3> handles) : handles_(handles) {}
+  InheritedHandleList(const InheritedHandleList&) = delete;
+  InheritedHandleList& operator=(const InheritedHandleList&) = delete;
   ~InheritedHandleList() {
-    if (initialized_) DeleteProcThreadAttributeList(get());
+    if (initialized_) DeleteProcThreadAttributeList(list());
   }
 
-  LPPROC_THREAD_ATTRIBUTE_LIST get() {
-    return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+  // Builds the attribute list naming the handles, for STARTUPINFOEXW. Call once.
+  [[nodiscard]] OsResult<LPPROC_THREAD_ATTRIBUTE_LIST> attribute_list() {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+    if (!InitializeProcThreadAttributeList(list(), 1, 0, &size))
+      return last_error<LPPROC_THREAD_ATTRIBUTE_LIST>();
+    initialized_ = true;
+    if (!UpdateProcThreadAttribute(list(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                   sizeof(HANDLE) * handles_.size(), nullptr, nullptr)) {
+      return last_error<LPPROC_THREAD_ATTRIBUTE_LIST>();
+    }
+    return list();
   }
 
  private:
-  InheritedHandleList() = default;
+  LPPROC_THREAD_ATTRIBUTE_LIST list() {
+    return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+  }
 
+  std::array<HANDLE, 3> handles_;
   std::vector<std::byte> storage_;
-  std::array<HANDLE, 3> handles_{};
   bool initialized_ = false;
 };
 
@@ -250,16 +250,16 @@ OsResult<void> Win32SandboxHost::start_child(const Command& command, std::uint32
     environment = environment_block(apply_env_changes(current_environment(), command.env_changes));
   }
 
-  auto inherited =
-      InheritedHandleList::make({child_input_.get(), stdout_write_.get(), stderr_write_.get()});
-  if (!inherited) return std::unexpected(inherited.error());
+  InheritedHandleList inherited({child_input_.get(), stdout_write_.get(), stderr_write_.get()});
+  const auto attributes = inherited.attribute_list();
+  if (!attributes) return std::unexpected(attributes.error());
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof(startup);
   startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
   startup.StartupInfo.hStdInput = child_input_.get();
   startup.StartupInfo.hStdOutput = stdout_write_.get();
   startup.StartupInfo.hStdError = stderr_write_.get();
-  startup.lpAttributeList = inherited->get();
+  startup.lpAttributeList = *attributes;
 
   // The two extra flags only say how the arguments are given (a wide
   // environment block, the extended start-up record); the child is created
