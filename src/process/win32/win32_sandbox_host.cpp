@@ -81,8 +81,29 @@ NtResumeProcessFn find_nt_resume_process() {
   return reinterpret_cast<NtResumeProcessFn>(reinterpret_cast<void (*)()>(proc));
 }
 
-DWORD whole_milliseconds_rounded_up(std::chrono::nanoseconds duration) {
-  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
+// CREATE_WAITABLE_TIMER_HIGH_RESOLUTION (Windows 10 1803), missing from
+// mingw-w64's headers.
+constexpr DWORD kHighResolutionTimer = 0x2;
+
+// A timer whose due time is kept to the 100 ns, where a timed wait counts
+// whole milliseconds and ends on a clock tick (up to about 15.6 ms late).
+// Empty when the system cannot make one.
+UniqueHandle make_high_resolution_timer() {
+  return UniqueHandle(CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer,
+                                             TIMER_MODIFY_STATE | SYNCHRONIZE));
+}
+
+// A timed wait of this many milliseconds does not outlast `duration` by
+// rounding; the tick it ends on may still be late.
+DWORD whole_milliseconds_within(std::chrono::nanoseconds duration) {
+  const auto ms = std::chrono::floor<std::chrono::milliseconds>(duration).count();
+  return static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(ms, 0, 0x7FFF'FFFF));
+}
+
+// A bound for a wait that the timer ends: never reached first, it only keeps a
+// timer that failed to fire from stalling the run.
+DWORD whole_milliseconds_beyond(std::chrono::nanoseconds duration) {
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count() + 1;
   return static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(ms, 1, 0x7FFF'FFFF));
 }
 
@@ -104,13 +125,33 @@ std::chrono::nanoseconds Win32SandboxHost::monotonic_now() {
   return std::chrono::steady_clock::now().time_since_epoch();
 }
 
-void Win32SandboxHost::idle_wait(std::chrono::nanoseconds duration) {
-  const DWORD ms = whole_milliseconds_rounded_up(duration);
+void Win32SandboxHost::idle_wait_until(std::chrono::nanoseconds deadline) {
+  using std::chrono::nanoseconds;
+  if (!timer_tried_) {
+    timer_tried_ = true;
+    timer_ = make_high_resolution_timer();
+  }
+  const nanoseconds left = deadline - monotonic_now();
+  // The timer counts in 100 ns units: rounding down keeps it from firing late.
+  const LONGLONG units = left.count() / 100;
+  if (units <= 0) return;
+  HANDLE handles[2];
+  DWORD count = 0;
   // Waiting on the running child ends the pause the moment it exits.
-  if (process_ && !exit_seen_) {
-    WaitForSingleObject(process_.get(), ms);
+  if (process_ && !exit_seen_) handles[count++] = process_.get();
+  DWORD bound = whole_milliseconds_within(left);
+  if (timer_) {
+    LARGE_INTEGER due{};
+    due.QuadPart = -units;  // negative: relative to now, on a clock that never jumps
+    if (SetWaitableTimer(timer_.get(), &due, 0, nullptr, nullptr, FALSE)) {
+      handles[count++] = timer_.get();
+      bound = whole_milliseconds_beyond(left);
+    }
+  }
+  if (count == 0) {
+    Sleep(bound);
   } else {
-    Sleep(ms);
+    WaitForMultipleObjects(count, handles, FALSE, bound);
   }
 }
 
