@@ -21,9 +21,9 @@ void check(bool condition) {
 }
 
 constexpr std::array<std::string_view, 12> kKeysOfInterest{
-    "remote.url",         "remote.pushurl",      "remote.pushdefault", "branch.remote",
-    "branch.pushremote",  "submodule.path",      "core.worktree",      "core.attributesfile",
-    "core.excludesfile",  "core.hookspath",      "include.path",       "includeif.path",
+    "remote.url",        "remote.pushurl", "remote.pushdefault", "branch.remote",
+    "branch.pushremote", "submodule.path", "core.worktree",      "core.attributesfile",
+    "core.excludesfile", "core.hookspath", "include.path",       "includeif.path",
 };
 
 bool is_key_of_interest(std::string_view key) {

@@ -126,7 +126,8 @@ GitResult<std::vector<ConfigEntry>> ConfigParser::run(std::string_view text) {
   if (!is_valid_utf8(text)) return refuse(ACCESS_BLOCKED);
 
   // Normalisation: byte-order mark, then CR LF pairs to LF (a lone CR stays).
-  if (text.size() > 2 && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  if (text.size() > 2 && text.starts_with(kByteOrderMark))
+    text.remove_prefix(kByteOrderMark.size());
   std::string normalised;
   if (text.find('\r') != std::string_view::npos) {
     normalised.reserve(text.size());
@@ -240,7 +241,8 @@ bool ConfigParser::parse_setting(std::string_view line) {
     if (rest.front() != '=') return false;
     const std::string_view after_equals = rest.substr(1);
     const std::string_view value_text = trim_start(after_equals);
-    uncertain_edge_ |= !only_git_space(after_equals.substr(0, after_equals.size() - value_text.size()));
+    uncertain_edge_ |=
+        !only_git_space(after_equals.substr(0, after_equals.size() - value_text.size()));
     if (!decode_value(value_text)) return false;
   }
   return select(name);
@@ -265,12 +267,23 @@ bool ConfigParser::decode_value(std::string_view text) {
     if (c == '\\') {
       if (i + 1 == text.size()) return false;
       switch (text[i + 1]) {
-        case '"': value_.push_back('"'); break;
-        case '\\': value_.push_back('\\'); break;
-        case 'b': value_.push_back('\b'); break;
-        case 'n': value_.push_back('\n'); break;
-        case 't': value_.push_back('\t'); break;
-        default: return false;
+        case '"':
+          value_.push_back('"');
+          break;
+        case '\\':
+          value_.push_back('\\');
+          break;
+        case 'b':
+          value_.push_back('\b');
+          break;
+        case 'n':
+          value_.push_back('\n');
+          break;
+        case 't':
+          value_.push_back('\t');
+          break;
+        default:
+          return false;
       }
       content_end = value_.size();
       i += 2;

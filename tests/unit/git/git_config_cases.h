@@ -14,8 +14,8 @@ namespace okapi {
 
 // Readable failure messages for entry lists.
 inline void PrintTo(const ConfigEntry& entry, std::ostream* os) {
-  *os << "{" << ::testing::PrintToString(entry.key) << ", "
-      << ::testing::PrintToString(entry.value) << "}";
+  *os << "{" << ::testing::PrintToString(entry.key) << ", " << ::testing::PrintToString(entry.value)
+      << "}";
 }
 
 }  // namespace okapi
@@ -24,9 +24,9 @@ namespace okapi::testing_cases {
 
 // How Git itself treats a text that our parser accepts.
 enum class GitView {
-  Same,        // same values for the keys of interest, in the same order
-  Refuses,     // Git rejects the file (so Git would fail; our reading does not matter)
-  Different,   // Git reads other values; the row says why
+  Same,       // same values for the keys of interest, in the same order
+  Refuses,    // Git rejects the file (so Git would fail; our reading does not matter)
+  Different,  // Git reads other values; the row says why
 };
 
 struct AcceptedConfig {
@@ -49,31 +49,41 @@ inline const std::vector<AcceptedConfig>& accepted_configs() {
       {"comments and blank lines only", "# a\n; b\n\n   \n\t# c \\\n", {}},
       {"byte-order mark", "\xEF\xBB\xBF[core]\nhooksPath = C:/h\n", {{"core.hookspath", "C:/h"}}},
       {"byte-order mark alone", "\xEF\xBB\xBF", {}},
-      {"section and name lowered, value keeps case", "[Remote \"Origin\"]\n\tURL = C:/X\n",
+      {"section and name lowered, value keeps case",
+       "[Remote \"Origin\"]\n\tURL = C:/X\n",
        {{"remote.url", "C:/X"}}},
-      {"quoted value with trailing comment", "[core]\n\thooksPath = \"C:/hooks\" # note\n",
+      {"quoted value with trailing comment",
+       "[core]\n\thooksPath = \"C:/hooks\" # note\n",
        {{"core.hookspath", "C:/hooks"}}},
       {"continuation inside a value", "[core] hooksPath = a\\\nb\n", {{"core.hookspath", "ab"}}},
-      {"continuation inside quotes", "[core]\nhooksPath = \"a \\\n b\"\n",
+      {"continuation inside quotes",
+       "[core]\nhooksPath = \"a \\\n b\"\n",
        {{"core.hookspath", "a  b"}}},
       {"semicolon inside quotes", "[include]\npath = \"x;y\"\n", {{"include.path", "x;y"}}},
-      {"semicolon outside quotes starts a comment", "[include]\npath = x;y\n",
+      {"semicolon outside quotes starts a comment",
+       "[include]\npath = x;y\n",
        {{"include.path", "x"}}},
       {"hash inside quotes", "[include]\npath = \"a#b\"c\n", {{"include.path", "a#bc"}}},
-      {"the five escapes", "[include]\npath = a\\tb\\\\c\\\"d\\ne\\bf\n",
+      {"the five escapes",
+       "[include]\npath = a\\tb\\\\c\\\"d\\ne\\bf\n",
        {{"include.path", "a\tb\\c\"d\ne\bf"}}},
       {"bare url dropped", "[remote \"o\"]\nurl\n", {}},
       {"empty url dropped", "[remote \"o\"]\nurl =\nurl = \"\"\npushurl=   # c\n", {}},
-      {"conditional include", "[includeIf \"gitdir:C:/work/\"]\npath = other.inc\n",
+      {"conditional include",
+       "[includeIf \"gitdir:C:/work/\"]\npath = other.inc\n",
        {{"includeif.path", "other.inc"}}},
-      {"dotted subsection discarded", "[sub.section]\nhookspath = x\n[core.x]\nhookspath = y\n",
+      {"dotted subsection discarded",
+       "[sub.section]\nhookspath = x\n[core.x]\nhookspath = y\n",
        {{"core.hookspath", "y"}}},
-      {"unquoted trailing spaces removed", "[core]\nworktree = a   \n[core]\nworktree = a   # c\n",
+      {"unquoted trailing spaces removed",
+       "[core]\nworktree = a   \n[core]\nworktree = a   # c\n",
        {{"core.worktree", "a"}, {"core.worktree", "a"}}},
       {"quoted trailing spaces kept", "[core]\nworktree = \"a   \"\n", {{"core.worktree", "a   "}}},
       {"inner spaces kept", "[core]\nworktree = a   b\n", {{"core.worktree", "a   b"}}},
       // Git turns each unquoted tab or CR inside a value into a space.
-      {"inner tab kept exactly", "[core]\nworktree = a \t b\n", {{"core.worktree", "a \t b"}},
+      {"inner tab kept exactly",
+       "[core]\nworktree = a \t b\n",
+       {{"core.worktree", "a \t b"}},
        GitView::Different},
       {"two remotes in file order",
        "[remote \"a\"] url = C:/a\n[remote \"b\"] url = C:/b\n[remote \"a\"]\npushurl = C:/p\n",
@@ -95,34 +105,54 @@ inline const std::vector<AcceptedConfig>& accepted_configs() {
         {"include.path", "ip"},
         {"includeif.path", "iip"}}},
       {"other keys parsed and dropped", "[user]\nname = Me\n[core]\nbare = false\nautocrlf\n", {}},
-      {"CR LF line ends", "[core]\r\nhooksPath = a\\\r\nb\r\n[include]\r\npath = c\r\n",
+      {"CR LF line ends",
+       "[core]\r\nhooksPath = a\\\r\nb\r\n[include]\r\npath = c\r\n",
        {{"core.hookspath", "ab"}, {"include.path", "c"}}},
       {"lone CR is white space", "[core]\nhooksPath = a\r\r\n", {{"core.hookspath", "a"}}},
-      {"comment keeps the line before it", "[core] # x \\\nhooksPath = h", {{"core.hookspath", "h"}}},
-      {"comment at end of text without line feed", "[core]\nhooksPath = h ; c",
+      {"comment keeps the line before it",
+       "[core] # x \\\nhooksPath = h",
+       {{"core.hookspath", "h"}}},
+      {"comment at end of text without line feed",
+       "[core]\nhooksPath = h ; c",
        {{"core.hookspath", "h"}}},
       {"quote in comment ignored", "[core]\nhooksPath = h # say \"\n", {{"core.hookspath", "h"}}},
-      {"subsection with escapes and brackets", "[remote \"a\\\"]b\"]\nurl = u\n",
+      {"subsection with escapes and brackets",
+       "[remote \"a\\\"]b\"]\nurl = u\n",
        {{"remote.url", "u"}}},
       {"tab before the equals sign", "[core]\nhooksPath\t=\th\n", {{"core.hookspath", "h"}}},
       {"an escape counts as content", "[core]\nworktree = b\\t\n", {{"core.worktree", "b\t"}}},
       // Git counts a quote and a continuation as content, so it keeps the two spaces;
       // Windows drops trailing spaces of a name, so both name the same file.
-      {"spaces before empty quotes at the end", "[core]\nworktree = a  \"\"\n",
-       {{"core.worktree", "a"}}, GitView::Different},
-      {"spaces before a continuation at the end", "[core]\nworktree = a  \\\n\n",
-       {{"core.worktree", "a"}}, GitView::Different},
-      {"nothing before the first content", "[core]\nworktree = \"\"  a\n", {{"core.worktree", "a"}}},
-      {"Cyrillic value", "[core]\nhooksPath = C:/\xD0\xBF\xD1\x83\xD1\x82\xD1\x8C\n",
+      {"spaces before empty quotes at the end",
+       "[core]\nworktree = a  \"\"\n",
+       {{"core.worktree", "a"}},
+       GitView::Different},
+      {"spaces before a continuation at the end",
+       "[core]\nworktree = a  \\\n\n",
+       {{"core.worktree", "a"}},
+       GitView::Different},
+      {"nothing before the first content",
+       "[core]\nworktree = \"\"  a\n",
+       {{"core.worktree", "a"}}},
+      {"Cyrillic value",
+       "[core]\nhooksPath = C:/\xD0\xBF\xD1\x83\xD1\x82\xD1\x8C\n",
        {{"core.hookspath", "C:/\xD0\xBF\xD1\x83\xD1\x82\xD1\x8C"}}},
-      {"no-break space in the middle kept", "[core]\nworktree = a\xC2\xA0" "b\n",
-       {{"core.worktree", "a\xC2\xA0" "b"}}},
+      {"no-break space in the middle kept",
+       "[core]\nworktree = a\xC2\xA0"
+       "b\n",
+       {{"core.worktree",
+         "a\xC2\xA0"
+         "b"}}},
       {"no-break space around a value of no interest", "[user]\nname = \xC2\xA0Me\xC2\xA0\n", {}},
       {"name may start with a digit", "[core]\n1x = 1\n", {}, GitView::Refuses},
       {"section name characters not checked", "[co_re]\nx = 1\n", {}, GitView::Refuses},
-      {"text after a quoted subsection", "[remote \"a\" b]\nurl = u\n", {{"remote.url", "u"}},
+      {"text after a quoted subsection",
+       "[remote \"a\" b]\nurl = u\n",
+       {{"remote.url", "u"}},
        GitView::Refuses},
-      {"continuation in a header", "[co\\\nre]\nhooksPath = h\n", {{"core.hookspath", "h"}},
+      {"continuation in a header",
+       "[co\\\nre]\nhooksPath = h\n",
+       {{"core.hookspath", "h"}},
        GitView::Refuses},
   };
   return rows;
