@@ -232,10 +232,14 @@ class ConfigTextGenerator {
     static constexpr std::array<std::string_view, 8> kSubsections{
         "origin", "a b", "q\\\"x", "x]y", "dir.with.dots", "gitdir:C:/work/", "#;", "\\\\srv"};
     static constexpr std::array<std::string_view, 2> kDotted{"old", "x.y"};
+    // Git's white space (CR included) separates a section name from its subsection.
+    static constexpr std::array<std::string_view, 5> kSeparators{" ", " ", "\t", "\r", " \t\r "};
     out += one_of(kIndent);
     out += "[" + random_case(first.section);
     const int form = pick(3);
-    if (form == 1) out += " \"" + std::string(one_of(kSubsections)) + "\"";
+    if (form == 1) {
+      out += std::string(one_of(kSeparators)) + "\"" + std::string(one_of(kSubsections)) + "\"";
+    }
     if (form == 2) out += "." + std::string(one_of(kDotted));
     out += "]";
     if (chance(15)) {
@@ -281,8 +285,8 @@ class ConfigTextGenerator {
       kind = key.empty_refused && i == 0 ? 0 : pick(5);
       add_fragment(out, kind);
     }
-    // White space before a continuation or an empty quote at the very end is
-    // where Git and we differ on purpose (see the table); end on content.
+    // A value of interest that ends in white space is refused (see the table);
+    // end on content.
     if (kind != 0 && kind != 3) add_fragment(out, 0);
     out += one_of(kTails);
     out += eol_;
@@ -300,9 +304,8 @@ class ConfigTextGenerator {
                                                              "%(prefix)/etc",
                                                              "~/x",
                                                              "\\\\\\\\srv\\\\share"};
-    // Git turns an unquoted tab inside a value into a space; we keep it (a path
-    // with a tab is refused later anyway), so inner white space here is spaces.
-    static constexpr std::array<std::string_view, 2> kSpaces{" ", "  "};
+    // Git turns each unquoted tab or CR inside a value into a space.
+    static constexpr std::array<std::string_view, 5> kSpaces{" ", "  ", "\t", "\r", " \t\r"};
     static constexpr std::array<std::string_view, 9> kQuoted{
         "a b", " lead", "trail ", "#;", "x\\ty", "", "\\\"q\\\"", "multi \\\n line", "\t"};
     static constexpr std::array<std::string_view, 5> kEscapes{"\\t", "\\n", "\\b", "\\\\", "\\\""};
@@ -354,22 +357,22 @@ TEST_F(GitConfigDifferential, TableOfAcceptedTextsAgreesWithGit) {
       case GitView::Refuses:
         EXPECT_FALSE(git.accepted);
         break;
-      case GitView::Different:
-        ASSERT_TRUE(git.accepted);
-        EXPECT_NE(*ours, git.entries);
-        break;
     }
   }
 }
 
-// The table's claim that Git reads these texts is what makes them worth refusing
-// explicitly; check it so the table stays honest.
+// The table's claim that Git reads these texts, and what it reads from them, is
+// what makes them worth refusing explicitly; check it so the table stays honest.
 TEST_F(GitConfigDifferential, TextsWeRefuseButGitAcceptsAreAcceptedByGit) {
   int checked = 0;
   for (const auto& row : testing_cases::refused_configs()) {
     SCOPED_TRACE(std::string(row.label));
     EXPECT_FALSE(parse_git_config(row.text).has_value());
-    EXPECT_EQ(tool_->read(row.text).accepted, row.git_accepts);
+    const GitAnswer git = tool_->read(row.text);
+    EXPECT_EQ(git.accepted, row.git_accepts);
+    if (!row.git_reads.empty()) {
+      EXPECT_EQ(git.entries, row.git_reads);
+    }
     ++checked;
   }
   EXPECT_GT(checked, 0);
