@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -413,10 +414,9 @@ TEST_F(Branch, HangingGitCostsAtMostTheLimitAndLeavesNothingRunning) {
   }
 }
 
-// Each case takes a good repository at <root>\repo, changes what it names and
-// expects the line without a branch and no Git start. The first row changes
-// nothing: it proves the repository itself is accepted, so that every other
-// row fails for its own change.
+// A change to a good repository at <world>\repo (with an empty home and
+// ProgramData beside it) after which the gate must refuse: the line comes
+// without a branch and Git is never started.
 struct Hostile {
   const char* name;
   std::function<void(const fs::path& root, Environment& env)> change;
@@ -439,8 +439,8 @@ std::string repeat(std::string_view text, int times) {
   return out;
 }
 
-const Hostile kHostile[] = {
-    // Configuration keys that name shares or devices.
+const Hostile kHostileConfiguration[] = {
+    // Keys that name shares or devices.
     {"hooks path on a share",
      [](auto& r, auto&) { config(r, "[core]\n\thooksPath = //server/share/hooks\n"); }},
     {"excludes file on a share",
@@ -483,6 +483,9 @@ const Hostile kHostile[] = {
                     "[include]\n\tpath = " + std::to_string(i + 1) + ".inc\n");
        }
      }},
+};
+
+const Hostile kHostileGitFiles[] = {
     // Malformed .git files.
     {".git file without a target",
      [](auto& r, auto&) {
@@ -531,6 +534,9 @@ const Hostile kHostile[] = {
                     "ref: refs/heads/" + numbered("s", i + 1) + "\n");
        }
      }},
+};
+
+const Hostile kHostileReachingOut[] = {
     // Submodules and object stores elsewhere.
     {"submodule above the work tree",
      [](auto& r, auto&) {
@@ -567,7 +573,9 @@ const Hostile kHostile[] = {
      [](auto& r, auto&) {
        write_text(r / "repo" / ".git" / "hooks" / repeat("d/", 9) / "x.sh", "#!/bin/sh\n");
      }},
-    // User and system files.
+};
+
+const Hostile kHostileUserAndSystemFiles[] = {
     {"global file including a share",
      [](auto& r, auto&) {
        write_text(r / "home" / ".gitconfig", "[include]\n\tpath = //server/share/x.inc\n");
@@ -598,40 +606,57 @@ const Hostile kHostile[] = {
                   "[include]\n\tpath = //server/share/x.inc\n");
      }},
     {"system file of the Git installation",
-     [](auto& r, auto&) {
+     [](auto& r, auto& env) {
+       install_fake_git(r / "Git" / "cmd");
+       env[L"PATH"] = (r / L"Git" / L"cmd").wstring() + L";C:\\windows\\system32;C:\\windows";
        write_text(r / "Git" / "etc" / "gitconfig", "[core]\n\tattributesFile = //server/share/a\n");
      }},
 };
 
-TEST_F(Branch, HostileRepositoriesStartNoGit) {
-  const Environment base_env = env_;
-  {
-    SCOPED_TRACE("the repository unchanged");
-    make_repository(root() / "repo");
-    EXPECT_EQ(show(root() / "repo").out, line_with("repo", green("feature/x")));
-    EXPECT_EQ(calls().size(), 1u);
+class HostileRepository : public Branch {
+ protected:
+  // Each row in a world of its own; a first row without a change must show the
+  // branch, so that every other row is refused for its own change.
+  void expect_no_git_start(std::span<const Hostile> rows) {
+    const Environment base_env = env_;
+    const auto show_in_world = [&](std::size_t index, const Hostile* row) {
+      const fs::path world = root() / ("world" + std::to_string(index));
+      fs::create_directories(world / "home");
+      fs::create_directories(world / "ProgramData");
+      make_repository(world / "repo");
+      env_ = base_env;
+      env_[L"HOME"] = (world / L"home").wstring();
+      env_[L"PROGRAMDATA"] = (world / L"ProgramData").wstring();
+      if (row) row->change(world, env_);
+      return show(world / "repo");
+    };
+    {
+      SCOPED_TRACE("the repository unchanged");
+      EXPECT_EQ(show_in_world(0, nullptr).out, line_with("repo", green("feature/x")));
+      EXPECT_EQ(calls().size(), 1u);
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(rows[i].name);
+      const Outcome outcome = show_in_world(i + 1, &rows[i]);
+      EXPECT_EQ(outcome.out, line_with("repo", std::nullopt));
+      EXPECT_EQ(outcome.err, "");
+      EXPECT_EQ(outcome.exit_code, 0u);
+      EXPECT_TRUE(calls().empty());
+    }
   }
-  for (const auto& hostile : kHostile) {
-    SCOPED_TRACE(hostile.name);
-    ScratchDir own;
-    // A fresh world per case, laid out as SetUp lays out root().
-    const fs::path r = own.path();
-    fs::copy(root() / "Git", r / "Git", fs::copy_options::recursive);
-    fs::create_directories(r / "home");
-    fs::create_directories(r / "ProgramData");
-    make_repository(r / "repo");
-    env_ = base_env;
-    env_[L"PATH"] = (r / L"Git" / L"cmd").wstring() + L";C:\\windows\\system32;C:\\windows";
-    env_[L"HOME"] = (r / L"home").wstring();
-    env_[L"PROGRAMDATA"] = (r / L"ProgramData").wstring();
-    hostile.change(r, env_);
+};
 
-    const Outcome outcome = show(r / "repo");
-    EXPECT_EQ(outcome.out, line_with("repo", std::nullopt));
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.exit_code, 0u);
-    EXPECT_TRUE(calls().empty());
-  }
+TEST_F(HostileRepository, ConfigurationAndIncludes) {
+  expect_no_git_start(kHostileConfiguration);
+}
+TEST_F(HostileRepository, GitFilesAndHeadChains) {
+  expect_no_git_start(kHostileGitFiles);
+}
+TEST_F(HostileRepository, SubmodulesAlternatesAndHooks) {
+  expect_no_git_start(kHostileReachingOut);
+}
+TEST_F(HostileRepository, UserAndSystemFiles) {
+  expect_no_git_start(kHostileUserAndSystemFiles);
 }
 
 }  // namespace
