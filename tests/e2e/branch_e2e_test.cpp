@@ -54,7 +54,9 @@ const std::vector<std::string> kGitRemovals = {"GIT_DIR",
                                                "GIT_CONFIG_COUNT",
                                                "GIT_CONFIG_PARAMETERS",
                                                "GIT_CEILING_DIRECTORIES",
-                                               "GIT_EXEC_PATH"};
+                                               "GIT_EXEC_PATH",
+                                               "GIT_GRAFT_FILE",
+                                               "GIT_ASK_YESNO"};
 
 std::string utf8(const std::wstring& text) {
   return utf16_to_wtf8(std::u16string(text.begin(), text.end()));
@@ -283,6 +285,8 @@ TEST_F(Branch, GitEnvironmentIsTheHelpersWithTheFixedChanges) {
   env_[L"GIT_ASKPASS"] = L"C:\\evil\\askpass.exe";
   env_[L"GIT_TERMINAL_PROMPT"] = L"1";
   env_[L"gcm_interactive"] = L"always";
+  env_[L"GIT_GRAFT_FILE"] = (root() / L"grafts").wstring();
+  env_[L"git_ask_yesno"] = L"C:\\evil\\yes.exe";
   // Kept as they are: the gate checked the files they name.
   env_[L"XDG_CONFIG_HOME"] = (root() / L"xdg").wstring();
   env_[L"GIT_CONFIG_NOSYSTEM"] = L"0";
