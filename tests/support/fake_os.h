@@ -48,6 +48,7 @@ enum class FakeOp {
   CurrentDirectory,
   FullPath,
   DriveType,
+  DosDevice,
   CreateDirectories,
   CreateNewFile,
   Rename,
@@ -113,6 +114,9 @@ class FakeOs final : public Os {
   void set_read_only(const OsString& path, bool read_only);
   void set_last_write(const OsString& path, std::uint64_t filetime);
   void set_drive_type(char letter, DriveType type);  // creates the drive when needed
+  // What dos_device_target reports for the drive: "\??\C:\dir" makes it a subst
+  // drive. A drive with files reports "\Device\HarddiskVolumeN" unless set.
+  void set_dos_device_target(char letter, const OsString& target);
   void add_share(const OsString& unc_root);          // "\\server\share", drive type remote
   void set_cwd(const OsString& absolute_path);
   void set_env(std::string_view name, std::string_view value);
@@ -173,6 +177,7 @@ class FakeOs final : public Os {
   OsResult<OsString> current_directory() override;
   OsResult<OsString> full_path(const OsString& path) override;
   DriveType drive_type(const OsString& root) override;
+  OsResult<OsString> dos_device_target(char drive_letter) override;
   OsResult<void> create_directories(const OsString& path) override;
   OsResult<std::unique_ptr<OsFile>> create_new_file(const OsString& path) override;
   OsResult<void> rename_replace(const OsString& from, const OsString& to) override;
@@ -207,6 +212,7 @@ class FakeOs final : public Os {
   struct Drive {
     DriveType type = DriveType::Fixed;
     std::shared_ptr<Node> root;
+    std::optional<OsString> dos_device_target;
   };
 
   // Counts the operation, runs the hook, then applies a scripted failure if one matches.
