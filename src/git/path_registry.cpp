@@ -9,12 +9,10 @@
 #include "git/path_key.h"
 #include "git/resolve_path.h"
 #include "git/scan_state.h"
+#include "os/bounded_read.h"
 
 namespace okapi {
 namespace {
-
-// One byte past the limit tells a file that grew from one that did not.
-constexpr std::size_t kReadCap = kMaxCheckedFileBytes + 1;
 
 PathRecord new_record(Os& os, const OsString& resolved, std::string_view raw_path) {
   PathRecord record;
@@ -26,20 +24,6 @@ PathRecord new_record(Os& os, const OsString& resolved, std::string_view raw_pat
     record.last_write = metadata->last_write;
   }
   return record;
-}
-
-// Reads up to kReadCap bytes; nullopt on a read error.
-std::optional<std::string> read_capped(OsFile& file) {
-  std::string bytes(kReadCap, '\0');
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    auto got = file.read(std::as_writable_bytes(std::span(bytes)).subspan(filled));
-    if (!got) return std::nullopt;
-    if (*got == 0) break;
-    filled += *got;
-  }
-  bytes.resize(filled);
-  return bytes;
 }
 
 }  // namespace
@@ -89,15 +73,17 @@ GitResult<std::optional<std::string>> read_checked_file(Os& os, ScanState& state
 
   auto file = os.open_read(*resolved);
   if (!file) return refuse_with(file.error().text());
-  std::optional<std::string> bytes = read_capped(**file);
+  // A read error, and a file that grew past the limit since its size was read, are refused.
+  OsFile& opened = **file;
+  auto bytes = read_stream_bounded([&](std::span<std::byte> buffer) { return opened.read(buffer); },
+                                   kMaxCheckedFileBytes, metadata->size);
   file->reset();
   if (!bytes || !is_valid_utf8(*bytes)) return refuse(ACCESS_BLOCKED);
-  if (bytes->size() > kMaxCheckedFileBytes) return refuse(ACCESS_BLOCKED);
 
   PathRecord& record = state.registry.records[state.registry.raw_index.at(OsString(raw_path))];
   if (record.content && *record.content != *bytes) return refuse(ACCESS_BLOCKED);
   record.content = std::make_shared<const std::string>(*bytes);
-  return bytes;
+  return std::optional<std::string>(std::move(*bytes));
 }
 
 }  // namespace okapi

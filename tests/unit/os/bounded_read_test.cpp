@@ -1,4 +1,4 @@
-#include "status/bounded_read.h"
+#include "os/bounded_read.h"
 
 #include <gtest/gtest.h>
 

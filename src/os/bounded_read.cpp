@@ -1,10 +1,10 @@
-#include "status/bounded_read.h"
+#include "os/bounded_read.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
 
-#include "status/file_retry.h"
+#include "os/file_retry.h"
 
 namespace okapi {
 namespace {
@@ -27,6 +27,27 @@ OsResult<std::unique_ptr<OsFile>> open_with_retry(Os& os, const OsString& path) 
 
 }  // namespace
 
+OsResult<std::string> read_stream_bounded(const ReadSome& read, std::uint64_t limit,
+                                          std::uint64_t size_hint) {
+  // One byte past the limit tells a source that is too large from one that fits exactly.
+  const std::uint64_t want = limit < std::numeric_limits<std::uint64_t>::max() ? limit + 1 : limit;
+  std::string content;
+  content.reserve(static_cast<std::size_t>(std::min({size_hint, want, kMaxReserve})));
+  std::array<std::byte, kReadChunk> buffer{};
+  while (content.size() < want) {
+    const std::size_t ask =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), want - content.size()));
+    auto got = read(std::span(buffer.data(), ask));
+    if (!got) return std::unexpected(got.error());
+    if (*got == 0) break;
+    content.append(reinterpret_cast<const char*>(buffer.data()), *got);
+  }
+  if (content.size() > limit) {
+    return std::unexpected(OsError::invalid_data(std::string(kFileExceedsSizeLimit)));
+  }
+  return content;
+}
+
 OsResult<std::string> read_file_bounded(Os& os, const OsString& path, std::uint64_t limit) {
   auto file = open_with_retry(os, path);
   if (!file) return std::unexpected(file.error());
@@ -36,24 +57,9 @@ OsResult<std::string> read_file_bounded(Os& os, const OsString& path, std::uint6
   if (meta->is_directory() || meta->is_name_surrogate()) {
     return std::unexpected(OsError::invalid_input(std::string(kNotARegularFile)));
   }
-
-  // One byte past the limit tells a file that is too large from one that fits exactly.
-  const std::uint64_t want = limit < std::numeric_limits<std::uint64_t>::max() ? limit + 1 : limit;
-  std::string content;
-  content.reserve(static_cast<std::size_t>(std::min({meta->size, want, kMaxReserve})));
-  std::array<std::byte, kReadChunk> buffer{};
-  while (content.size() < want) {
-    const std::size_t ask =
-        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), want - content.size()));
-    auto got = (*file)->read(std::span(buffer.data(), ask));
-    if (!got) return std::unexpected(got.error());
-    if (*got == 0) break;
-    content.append(reinterpret_cast<const char*>(buffer.data()), *got);
-  }
-  if (content.size() > limit) {
-    return std::unexpected(OsError::invalid_data(std::string(kFileExceedsSizeLimit)));
-  }
-  return content;
+  OsFile& opened = **file;
+  return read_stream_bounded([&](std::span<std::byte> buffer) { return opened.read(buffer); },
+                             limit, meta->size);
 }
 
 }  // namespace okapi
