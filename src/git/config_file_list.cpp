@@ -14,7 +14,9 @@ OsString joined(const OsString& base, std::string_view rest) {
   return WinPath(base).join(WinPath(rest)).text();
 }
 
-bool set_and_not_empty(const std::optional<OsString>& value) { return value && !value->empty(); }
+bool set_and_not_empty(const std::optional<OsString>& value) {
+  return value && !value->empty();
+}
 
 GitResult<void> add_system_files(const EnvSnapshot& env, std::string_view git_executable,
                                  std::vector<OsString>& files) {

@@ -26,10 +26,16 @@ enum class GateVariable : std::size_t {
 };
 
 // Names in the order of GateVariable.
-inline constexpr std::array<std::string_view, 10> kGateVariableNames{
-    "PATH",        "HOME",          "USERPROFILE",       "HOMEDRIVE",         "HOMEPATH",
-    "XDG_CONFIG_HOME", "PROGRAMDATA", "GIT_CONFIG_GLOBAL", "GIT_CONFIG_SYSTEM",
-    "GIT_CONFIG_NOSYSTEM"};
+inline constexpr std::array<std::string_view, 10> kGateVariableNames{"PATH",
+                                                                     "HOME",
+                                                                     "USERPROFILE",
+                                                                     "HOMEDRIVE",
+                                                                     "HOMEPATH",
+                                                                     "XDG_CONFIG_HOME",
+                                                                     "PROGRAMDATA",
+                                                                     "GIT_CONFIG_GLOBAL",
+                                                                     "GIT_CONFIG_SYSTEM",
+                                                                     "GIT_CONFIG_NOSYSTEM"};
 
 struct EnvSnapshot {
   // nullopt when unset; otherwise the exact OS string.

@@ -114,10 +114,10 @@ class FakeOs final : public Os {
   void set_read_only(const OsString& path, bool read_only);
   void set_last_write(const OsString& path, std::uint64_t filetime);
   void set_drive_type(char letter, DriveType type);  // creates the drive when needed
+  void add_share(const OsString& unc_root);          // "\\server\share", drive type remote
   // What dos_device_target reports for the drive: "\??\C:\dir" makes it a subst
   // drive. A drive with files reports "\Device\HarddiskVolumeN" unless set.
   void set_dos_device_target(char letter, const OsString& target);
-  void add_share(const OsString& unc_root);          // "\\server\share", drive type remote
   void set_cwd(const OsString& absolute_path);
   void set_env(std::string_view name, std::string_view value);
   void unset_env(std::string_view name);

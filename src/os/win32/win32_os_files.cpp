@@ -202,8 +202,7 @@ OsResult<OsString> Win32Os::dos_device_target(char drive_letter) {
   std::wstring targets(MAX_PATH, L'\0');
   constexpr std::size_t kMaxTargets = 65'536;
   for (;;) {
-    const DWORD written =
-        QueryDosDeviceW(name, targets.data(), static_cast<DWORD>(targets.size()));
+    const DWORD written = QueryDosDeviceW(name, targets.data(), static_cast<DWORD>(targets.size()));
     if (written != 0) return from_wide(std::wstring_view(targets.c_str()));
     if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || targets.size() >= kMaxTargets) {
       return fail_last<OsString>();
