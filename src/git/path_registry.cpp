@@ -64,15 +64,20 @@ GitResult<std::optional<std::string>> read_checked_file(Os& os, ScanState& state
     if (metadata.error().is_not_found()) return std::optional<std::string>{};
     return refuse_with(metadata.error().text());
   }
+  // Reading a cloud placeholder would start a download.
   if (metadata->is_name_surrogate() || metadata->is_directory() ||
-      metadata->size > kMaxCheckedFileBytes) {
+      metadata->is_cloud_placeholder() || metadata->size > kMaxCheckedFileBytes) {
     return refuse(ACCESS_BLOCKED);
   }
   state.bytes_read += metadata->size;
   if (state.bytes_read > kMaxBytesReadPerAttempt) return refuse(ACCESS_BLOCKED);
 
-  auto file = os.open_read(*resolved);
-  if (!file) return refuse_with(file.error().text());
+  // The path is free of links, but one may have been put in its place since.
+  auto file = os.open_read_no_follow(*resolved);
+  if (!file) {
+    if (file.error().is_os(win32_error::kReparsePointEncountered)) return refuse(ACCESS_BLOCKED);
+    return refuse_with(file.error().text());
+  }
   // A read error, and a file that grew past the limit since its size was read, are refused.
   OsFile& opened = **file;
   auto bytes = read_stream_bounded([&](std::span<std::byte> buffer) { return opened.read(buffer); },

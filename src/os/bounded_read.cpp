@@ -13,14 +13,18 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // The reported size is only a hint for the allocation; the read itself is what counts.
 constexpr std::uint64_t kMaxReserve = 4 * 1024 * 1024;
 
-// Links on the way are followed by the open; the retry covers a writer that
-// holds the file without sharing for a moment.
+// Links on the way are followed by the open, a final one is not: the open
+// refuses it. The retry covers a writer that holds the file without sharing
+// for a moment.
 OsResult<std::unique_ptr<OsFile>> open_with_retry(Os& os, const OsString& path) {
   const auto deadline = os.monotonic_now() + kFileRetryWindow;
-  auto opened = os.open_read(path);
+  auto opened = os.open_read_no_follow(path);
   while (!opened && is_transient_file_error(opened.error()) && os.monotonic_now() < deadline) {
     os.sleep(kFileRetryInterval);
-    opened = os.open_read(path);
+    opened = os.open_read_no_follow(path);
+  }
+  if (!opened && opened.error().is_os(win32_error::kReparsePointEncountered)) {
+    return std::unexpected(OsError::invalid_input(std::string(kNotARegularFile)));
   }
   return opened;
 }
@@ -54,7 +58,7 @@ OsResult<std::string> read_file_bounded(Os& os, const OsString& path, std::uint6
 
   auto meta = (*file)->metadata();
   if (!meta) return std::unexpected(meta.error());
-  if (meta->is_directory() || meta->is_name_surrogate()) {
+  if (meta->is_directory() || meta->is_reparse_point()) {
     return std::unexpected(OsError::invalid_input(std::string(kNotARegularFile)));
   }
   OsFile& opened = **file;

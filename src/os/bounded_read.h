@@ -1,11 +1,13 @@
 #pragma once
 // The one way the program reads a whole file or stream for its own decisions:
-// never more than `limit` bytes, never a directory, symbolic link or junction as
-// if it were a file, and riding out a short hold on the file by another process.
+// never more than `limit` bytes, never a directory or a final reparse point
+// (symbolic link, junction, cloud file...) as if it were a file, and riding out
+// a short hold on the file by another process.
 //
 //   read_file_bounded(os, "C:\\cfg.json", 4)  // file "abcd"  => "abcd"
 //                                             // file "abcde" => "file exceeds size limit"
 //                                             // a directory  => "not a regular file"
+//                                             // a final link => "not a regular file"
 //
 // read_stream_bounded is the loop underneath, for any source that reads into a
 // buffer (an open file, standard input).

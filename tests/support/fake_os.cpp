@@ -54,6 +54,8 @@ std::string FakeOs::message_for(std::uint32_t code) {
       return "The name of the file cannot be resolved by the system.";
     case 4390:
       return "The file or directory is not a reparse point.";
+    case 4395:
+      return "The object manager encountered a reparse point while retrieving an object.";
     default:
       return "Unknown error.";
   }

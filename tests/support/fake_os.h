@@ -44,6 +44,7 @@ enum class FakeOp {
   MetadataNoFollow,
   ReadLink,
   OpenRead,
+  OpenReadNoFollow,
   ListDirectory,
   CurrentDirectory,
   FullPath,
@@ -77,7 +78,10 @@ struct FakeOsCounters {
   [[nodiscard]] int metadata_follow() const { return (*this)[FakeOp::MetadataFollow]; }
   [[nodiscard]] int metadata_no_follow() const { return (*this)[FakeOp::MetadataNoFollow]; }
   [[nodiscard]] int read_link() const { return (*this)[FakeOp::ReadLink]; }
-  [[nodiscard]] int open_read() const { return (*this)[FakeOp::OpenRead]; }
+  // Opens of either kind.
+  [[nodiscard]] int open_read() const {
+    return (*this)[FakeOp::OpenRead] + (*this)[FakeOp::OpenReadNoFollow];
+  }
   [[nodiscard]] int list_directory() const { return (*this)[FakeOp::ListDirectory]; }
   [[nodiscard]] int create_directories() const { return (*this)[FakeOp::CreateDirectories]; }
   [[nodiscard]] int create_new_file() const { return (*this)[FakeOp::CreateNewFile]; }
@@ -173,6 +177,7 @@ class FakeOs final : public Os {
   OsResult<FileMetadata> metadata(const OsString& path, bool follow_links) override;
   OsResult<OsString> read_link(const OsString& path) override;
   OsResult<std::unique_ptr<OsFile>> open_read(const OsString& path) override;
+  OsResult<std::unique_ptr<OsFile>> open_read_no_follow(const OsString& path) override;
   OsResult<std::vector<DirEntry>> list_directory(const OsString& path) override;
   OsResult<OsString> current_directory() override;
   OsResult<OsString> full_path(const OsString& path) override;

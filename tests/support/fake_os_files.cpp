@@ -101,6 +101,18 @@ OsResult<std::unique_ptr<OsFile>> FakeOs::open_read(const OsString& path) {
   return std::make_unique<FakeFile>(*this, found->node, path, false);
 }
 
+OsResult<std::unique_ptr<OsFile>> FakeOs::open_read_no_follow(const OsString& path) {
+  if (auto ok = begin(FakeOp::OpenReadNoFollow, path); !ok) return std::unexpected(ok.error());
+  auto found = find(path, false);
+  if (!found) return std::unexpected(found.error());
+  if (found->node->is_link() || found->node->kind == Node::Kind::Reparse) {
+    return failure<std::unique_ptr<OsFile>>(win32_error::kReparsePointEncountered);
+  }
+  if (is_locked(*found->node))
+    return failure<std::unique_ptr<OsFile>>(win32_error::kSharingViolation);
+  return std::make_unique<FakeFile>(*this, found->node, path, false);
+}
+
 OsResult<std::vector<DirEntry>> FakeOs::list_directory(const OsString& path) {
   if (auto ok = begin(FakeOp::ListDirectory, path); !ok) return std::unexpected(ok.error());
   auto found = find(path, true);

@@ -117,6 +117,44 @@ TEST(FakeOs, LinksAreFollowedOnlyWhereTheOperationFollowsThem) {
   EXPECT_EQ(os.counters().read_link(), 5);
 }
 
+TEST(FakeOs, AnOpenWithoutFollowingRefusesAFinalReparsePoint) {
+  FakeOs os;
+  os.add_file("C:\\target\\file.txt", "content");
+  os.add_junction("C:\\junction", "C:\\target");
+  os.add_symlink("C:\\link.txt", "C:\\target\\file.txt");
+  os.add_reparse_point("C:\\cloud.txt", reparse_tag::kCloud, false, "remote");
+
+  // A link before the final name is followed.
+  auto through = os.open_read_no_follow("C:\\junction\\file.txt");
+  ASSERT_TRUE(through);
+  EXPECT_EQ(read_all(**through), "content");
+  for (const char* final_reparse : {"C:\\junction", "C:\\link.txt", "C:\\cloud.txt"}) {
+    SCOPED_TRACE(final_reparse);
+    auto opened = os.open_read_no_follow(final_reparse);
+    ASSERT_FALSE(opened);
+    EXPECT_TRUE(opened.error().is_os(win32_error::kReparsePointEncountered));
+  }
+  EXPECT_EQ(os.counters()[FakeOp::OpenReadNoFollow], 4);
+  EXPECT_EQ(os.counters().open_read(), 4);
+}
+
+TEST(FakeOs, CloudPlaceholderAttributesAreReported) {
+  FakeOs os;
+  os.add_file("C:\\cloud\\a.txt", "a");
+  os.set_attributes("C:\\cloud\\a.txt", file_attribute::kRecallOnDataAccess);
+  os.set_attributes("C:\\cloud", file_attribute::kRecallOnOpen);
+  os.add_file("C:\\plain.txt");
+
+  EXPECT_TRUE(os.metadata("C:\\cloud\\a.txt", true)->is_cloud_placeholder());
+  EXPECT_TRUE(os.metadata("C:\\cloud", false)->is_cloud_placeholder());
+  EXPECT_TRUE(os.metadata("C:\\cloud", false)->is_directory());
+  EXPECT_FALSE(os.metadata("C:\\plain.txt", true)->is_cloud_placeholder());
+  const auto listed = os.list_directory("C:\\cloud");
+  ASSERT_TRUE(listed && listed->size() == 1);
+  EXPECT_TRUE(file_attribute::is_cloud_placeholder(listed->front().attributes));
+  EXPECT_TRUE(file_attribute::is_cloud_placeholder(file_attribute::kOffline));
+}
+
 TEST(FakeOs, LinkLoopsEndWithAnError) {
   FakeOs os;
   os.add_symlink("C:\\a", "C:\\b");
