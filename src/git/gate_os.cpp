@@ -24,14 +24,23 @@ OsResult<OsString> GateOs::read_link(const OsString& path) {
   return ForwardingOs::read_link(path);
 }
 
-OsResult<std::unique_ptr<OsFile>> GateOs::open_read(const OsString& path) {
-  if (expired()) return std::unexpected(deadline_passed());
-  auto opened = ForwardingOs::open_read(path);
+OsResult<std::unique_ptr<OsFile>> GateOs::without_waiting(
+    OsResult<std::unique_ptr<OsFile>> opened) {
   if (!opened && is_transient_file_error(opened.error())) {
     // Same text, but no longer one the retry helper waits on.
     return std::unexpected(OsError::invalid_data(opened.error().text()));
   }
   return opened;
+}
+
+OsResult<std::unique_ptr<OsFile>> GateOs::open_read(const OsString& path) {
+  if (expired()) return std::unexpected(deadline_passed());
+  return without_waiting(ForwardingOs::open_read(path));
+}
+
+OsResult<std::unique_ptr<OsFile>> GateOs::open_read_no_follow(const OsString& path) {
+  if (expired()) return std::unexpected(deadline_passed());
+  return without_waiting(ForwardingOs::open_read_no_follow(path));
 }
 
 OsResult<std::vector<DirEntry>> GateOs::list_directory(const OsString& path) {

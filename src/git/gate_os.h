@@ -31,6 +31,7 @@ class GateOs final : public ForwardingOs {
   OsResult<FileMetadata> metadata(const OsString& path, bool follow_links) override;
   OsResult<OsString> read_link(const OsString& path) override;
   OsResult<std::unique_ptr<OsFile>> open_read(const OsString& path) override;
+  OsResult<std::unique_ptr<OsFile>> open_read_no_follow(const OsString& path) override;
   OsResult<std::vector<DirEntry>> list_directory(const OsString& path) override;
   OsResult<OsString> current_directory() override;
   OsResult<OsString> full_path(const OsString& path) override;
@@ -38,6 +39,9 @@ class GateOs final : public ForwardingOs {
   OsResult<OsString> dos_device_target(char drive_letter) override;
 
  private:
+  // Past the deadline nothing opens; a file held by another process fails for good.
+  OsResult<std::unique_ptr<OsFile>> without_waiting(OsResult<std::unique_ptr<OsFile>> opened);
+
   std::chrono::nanoseconds deadline_;
 };
 

@@ -21,6 +21,9 @@ class ForwardingOs : public Os {
   OsResult<std::unique_ptr<OsFile>> open_read(const OsString& path) override {
     return target_.open_read(path);
   }
+  OsResult<std::unique_ptr<OsFile>> open_read_no_follow(const OsString& path) override {
+    return target_.open_read_no_follow(path);
+  }
   OsResult<std::vector<DirEntry>> list_directory(const OsString& path) override {
     return target_.list_directory(path);
   }
