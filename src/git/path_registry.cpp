@@ -84,6 +84,9 @@ GitResult<std::optional<std::string>> read_checked_file(Os& os, ScanState& state
                                    kMaxCheckedFileBytes, metadata->size);
   file->reset();
   if (!bytes || !is_valid_utf8(*bytes)) return refuse(ACCESS_BLOCKED);
+  // Git reads keys, HEAD and .git files as C strings and stops at a NUL, where we
+  // would read on: the two readings of such a file can differ.
+  if (bytes->find('\0') != std::string::npos) return refuse(ACCESS_BLOCKED);
 
   PathRecord& record = state.registry.records[state.registry.raw_index.at(OsString(raw_path))];
   if (record.content && *record.content != *bytes) return refuse(ACCESS_BLOCKED);

@@ -138,6 +138,15 @@ TEST_F(PathRegistryTest, RefusesWhatIsNotPlainUtf8Text) {
   expect_blocked(read_checked_file(os, state, "C:\\dir"));
 }
 
+// Git stops at a NUL in a key, a HEAD or a .git file, where we would read on.
+TEST_F(PathRegistryTest, AFileWithANulByteIsRefused) {
+  os.add_file("C:\\repo\\.git\\HEAD", std::string("ref: refs/heads/main\0x\n", 23));
+  os.add_file("C:\\repo\\.git\\config", std::string("[core]\n\0", 8));
+  expect_blocked(read_checked_file(os, state, "C:\\repo\\.git\\HEAD"));
+  expect_blocked(read_checked_file(os, state, "C:\\repo\\.git\\config"));
+  EXPECT_EQ(record_of("C:\\repo\\.git\\HEAD").content, nullptr);
+}
+
 TEST_F(PathRegistryTest, ContentThatChangesBetweenReadsIsRefused) {
   os.add_file("C:\\repo\\config", "[core]\n\tbare = false\n");
   ASSERT_TRUE(read_checked_file(os, state, "C:\\repo\\config").has_value());
