@@ -15,7 +15,7 @@ namespace {
 
 GitResult<void> expand_and_register(Os& os, ScanState& state, std::string_view value,
                                     std::string_view base) {
-  auto expanded = expand_config_path(os, value, base, state.current_work_tree);
+  auto expanded = expand_config_path(os, value, base);
   if (!expanded) return std::unexpected(expanded.error());
   if (auto registered = register_path(os, state, *expanded); !registered) {
     return std::unexpected(registered.error());
@@ -34,7 +34,7 @@ GitResult<void> apply_remote_rule(Os& os, ScanState& state, std::string_view val
 
 GitResult<void> apply_hooks_path(Os& os, ScanState& state, std::string_view value) {
   const OsString& work_tree = state.current_work_tree;
-  auto expanded = expand_config_path(os, value, work_tree, work_tree);
+  auto expanded = expand_config_path(os, value, work_tree);
   if (!expanded) return std::unexpected(expanded.error());
   state.hooks_directories[WinPath(work_tree)].insert(WinPath(*expanded));
   if (auto registered = register_path(os, state, *expanded); !registered) {
@@ -43,31 +43,39 @@ GitResult<void> apply_hooks_path(Os& os, ScanState& state, std::string_view valu
   return {};
 }
 
+GitResult<void> apply_worktree(Os& os, ScanState& state, std::string_view value) {
+  state.core_worktree_seen = true;
+  // Git takes the work tree literally ("~/x" is a directory named "~" in the Git
+  // directory), where expanding would check another path.
+  if (value.starts_with('~') || value.find("%(") != std::string_view::npos) {
+    return refuse(ACCESS_BLOCKED);
+  }
+  return expand_and_register(os, state, value, state.current_git_dir);
+}
+
 GitResult<void> apply_include(Os& os, ScanState& state, std::string_view including_file,
                               std::string_view value, int include_depth) {
   // Relative includes are relative to the file that names them, as written.
   const auto base = WinPath(including_file).parent();
   if (!base) return refuse(ACCESS_BLOCKED);
-  auto expanded = expand_config_path(os, value, base->text(), state.current_work_tree);
+  auto expanded = expand_config_path(os, value, base->text());
   if (!expanded) return std::unexpected(expanded.error());
   return load_config_file(os, state, *expanded, include_depth + 1);
 }
 
-GitResult<void> apply_key_policy(Os& os, ScanState& state, std::string_view file,
-                                 int include_depth, const ConfigEntry& entry) {
+GitResult<void> apply_key_policy(Os& os, ScanState& state, std::string_view file, int include_depth,
+                                 const ConfigEntry& entry) {
   const std::string_view key = entry.key;
   const std::string_view value = entry.value;
   if (key == "remote.url" || key == "remote.pushurl") return apply_remote_rule(os, state, value);
   if (key == "branch.remote" || key == "branch.pushremote" || key == "remote.pushdefault") {
     if (value == ".") {
-      state.local_remotes[WinPath(state.current_work_tree)].insert(WinPath(state.current_work_tree));
+      state.local_remotes[WinPath(state.current_work_tree)].insert(
+          WinPath(state.current_work_tree));
     }
     return {};
   }
-  if (key == "core.worktree") {
-    state.core_worktree_seen = true;
-    return expand_and_register(os, state, value, state.current_git_dir);
-  }
+  if (key == "core.worktree") return apply_worktree(os, state, value);
   if (key == "core.hookspath") return apply_hooks_path(os, state, value);
   if (key == "core.attributesfile" || key == "core.excludesfile") {
     return expand_and_register(os, state, value, state.current_work_tree);
@@ -90,7 +98,10 @@ GitResult<void> load_config_file(Os& os, ScanState& state, std::string_view raw_
   const WinPath file(*resolved);
   if (state.include_chain.contains(file)) return refuse(ACCESS_BLOCKED);
 
-  VisitedConfig visit{file, WinPath(state.current_work_tree), WinPath(state.current_git_dir)};
+  // Its relative includes depend on the directory it was reached through, so the
+  // same file is loaded once for each such directory.
+  VisitedConfig visit{file, WinPath(raw_path).parent().value_or(WinPath()),
+                      WinPath(state.current_work_tree), WinPath(state.current_git_dir)};
   if (state.visited_configs.contains(visit)) return {};
   if (state.visited_configs.size() >= kMaxConfigLoads) return refuse(ACCESS_BLOCKED);
   state.visited_configs.insert(std::move(visit));

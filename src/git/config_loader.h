@@ -10,8 +10,13 @@
 //   core.attributesfile, excludesfile expanded against the work tree and registered
 //   include.path, includeif.path      expanded against the including file's directory, loaded
 //
-// A file is loaded once per (file, work tree, Git directory); a missing file
-// loads as empty but stays registered, so that its appearance is noticed.
+// A file is loaded once per (file, directory of the path it was reached by, work
+// tree, Git directory): its relative includes follow the path as written, so
+//   C:\y\shared.cfg, a link to C:\a\b\shared.cfg with "path = ../z.inc"
+// loads C:\z.inc when reached as C:\y\shared.cfg and C:\a\z.inc as C:\a\b\shared.cfg.
+// A missing file loads as empty but stays registered, so that its appearance is noticed.
+// core.worktree is taken literally by Git: one starting with '~' or holding "%("
+// is refused rather than expanded.
 
 #include <cstddef>
 #include <string_view>

@@ -12,43 +12,65 @@ namespace {
 
 constexpr std::string_view kPrefixPlaceholder = "%(prefix)/";
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
+bool is_separator(char c) {
+  return c == '/' || c == '\\';
+}
+
+bool is_ascii_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Git's own test on Windows: a leading separator or a drive letter.
+bool is_git_absolute(std::string_view path) {
+  if (!path.empty() && is_separator(path.front())) return true;
+  return path.size() >= 2 && is_ascii_letter(path[0]) && path[1] == ':';
+}
 
 bool is_drive_or_share(const PathPrefix& prefix) {
   return prefix.kind == PrefixKind::Disk || prefix.kind == PrefixKind::VerbatimDisk ||
          prefix.kind == PrefixKind::Unc || prefix.kind == PrefixKind::VerbatimUnc;
 }
 
-GitResult<OsString> expand(Os& os, std::string_view value, std::string_view base,
-                           std::string_view work_tree) {
-  if (value.size() >= 2 && value[0] == '~' && is_separator(value[1])) {
-    auto home = find_home_directory(os);
-    if (!home) return std::unexpected(home.error());
-    return WinPath(*home).join(WinPath(value.substr(2))).text();
-  }
-  if (value.starts_with(kPrefixPlaceholder)) {
-    auto prefix = runtime_prefix(os);
-    if (!prefix) return std::unexpected(prefix.error());
-    return WinPath(*prefix).join(WinPath(value.substr(kPrefixPlaceholder.size()))).text();
-  }
-  // Other users' homes and every other placeholder are Git features we do not follow.
-  if (value.starts_with('~') || value.find("%(") != std::string_view::npos) {
-    return refuse(ACCESS_BLOCKED);
-  }
-  if (WinPath(value).is_absolute() || (!value.empty() && is_separator(value.front()))) {
-    return resolve_against(work_tree, value);
-  }
+// A value without placeholders: an absolute one as it stands, a relative one
+// under `base`.
+GitResult<OsString> anchor(std::string_view value, std::string_view base) {
+  if (WinPath(value).is_absolute()) return OsString(value);
+  // Root-relative: Git for Windows places it under its runtime prefix in some
+  // versions and on the current drive in others.
+  if (!value.empty() && is_separator(value.front())) return refuse(ACCESS_BLOCKED);
   // A value with its own drive and no root ("D:x") is not anchored here; the
   // classification refuses it.
   return WinPath(base).join(WinPath(value)).text();
 }
 
+GitResult<OsString> expand(Os& os, std::string_view value, std::string_view base) {
+  // Git appends everything after the '~' to the home directory, separator
+  // included, so "~//x" is <home>//x: the same file as <home>\x.
+  if (value.size() >= 2 && value[0] == '~' && is_separator(value[1])) {
+    auto home = find_home_directory(os);
+    if (!home) return std::unexpected(home.error());
+    return *home + OsString(value.substr(1));
+  }
+  if (value.starts_with(kPrefixPlaceholder)) {
+    const std::string_view rest = value.substr(kPrefixPlaceholder.size());
+    // Git keeps a rest that is absolute to it as it stands.
+    if (is_git_absolute(rest)) return anchor(rest, base);
+    auto prefix = runtime_prefix(os);
+    if (!prefix) return std::unexpected(prefix.error());
+    return WinPath(*prefix).join(WinPath(rest)).text();
+  }
+  // Other users' homes and every other placeholder are Git features we do not follow.
+  if (value.starts_with('~') || value.find("%(") != std::string_view::npos) {
+    return refuse(ACCESS_BLOCKED);
+  }
+  return anchor(value, base);
+}
+
 }  // namespace
 
-GitResult<OsString> expand_config_path(Os& os, std::string_view value, std::string_view base,
-                                       std::string_view work_tree) {
+GitResult<OsString> expand_config_path(Os& os, std::string_view value, std::string_view base) {
   if (auto allowed = classify_path(os, value); !allowed) return std::unexpected(allowed.error());
-  auto expanded = expand(os, value, base, work_tree);
+  auto expanded = expand(os, value, base);
   if (!expanded) return expanded;
   LinkCache throw_away(kThrowAwayLinkCacheBudget);
   if (auto resolved = resolve_path(os, *expanded, throw_away); !resolved) {

@@ -1,12 +1,15 @@
 #pragma once
 // How a path-valued Git setting becomes the path Git would open.
 //
-//   expand_config_path("~/x.inc", base, wt)        => <home>\x.inc
-//   expand_config_path("%(prefix)/etc/x", base, wt) => <runtime prefix>\etc/x
-//   expand_config_path("~other/x" or "%(HOME)/x")   => ACCESS_BLOCKED
-//   expand_config_path("\hooks", base, "C:\work")   => "C:\hooks"
-//   expand_config_path("other.inc", "C:\Users\me", wt) => "C:\Users\me\other.inc"
-//   expand_config_path("\\server\share\x", ...)     => NETWORK_REFUSAL
+//   expand_config_path("~/x.inc", base)           => <home>/x.inc   (concatenated, as Git does:
+//   expand_config_path("~//x.inc", base)          => <home>//x.inc   never root-relative)
+//   expand_config_path("%(prefix)/etc/x", base)   => <runtime prefix>\etc/x
+//   expand_config_path("%(prefix)//etc/x", base)  => ACCESS_BLOCKED (Git keeps "/etc/x")
+//   expand_config_path("~other/x" or "%(HOME)/x") => ACCESS_BLOCKED
+//   expand_config_path("\hooks" or "/hooks")      => ACCESS_BLOCKED (root-relative)
+//   expand_config_path("D:\x", base)              => "D:\x"
+//   expand_config_path("other.inc", "C:\Users\me") => "C:\Users\me\other.inc"
+//   expand_config_path("\\server\share\x", ...)  => NETWORK_REFUSAL
 //
 // The result is checked with resolve_path but returned as expanded, not resolved.
 //
@@ -23,8 +26,7 @@
 namespace okapi {
 
 [[nodiscard]] GitResult<OsString> expand_config_path(Os& os, std::string_view value,
-                                                     std::string_view base,
-                                                     std::string_view work_tree);
+                                                     std::string_view base);
 
 [[nodiscard]] GitResult<OsString> resolve_against(std::string_view base, std::string_view path);
 

@@ -3,10 +3,11 @@
 // the working directory and a cleaned environment. The caller appends the
 // subcommand's arguments; nothing is started here.
 //
-//   build_git_command("C:\Git\cmd\git.exe",
-//   "C:\repo").arg("rev-parse").arg("--abbrev-ref").arg("HEAD")
+//   build_git_command("C:\Git\cmd\git.exe", "C:\repo", "C:\Users\me")
+//       .arg("rev-parse").arg("--abbrev-ref").arg("HEAD")
 //     args: --no-pager -c core.fsmonitor=false -c core.quotePath=false -c log.showSignature=false
 //           rev-parse --abbrev-ref HEAD
+//     environment: HOME=C:\Users\me, prompts and tracing off, redirecting variables removed
 
 #include <array>
 #include <string_view>
@@ -31,9 +32,9 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 5>
     }};
 
 // Removed from Git's environment (names compare case-insensitively): each could
-// point Git at a repository, index, object store, configuration or program
-// directory other than the one the gate checked.
-inline constexpr std::array<std::string_view, 12> kGitEnvironmentRemovals{
+// point Git at a repository, index, object store, configuration, graft file or
+// program directory other than the one the gate checked.
+inline constexpr std::array<std::string_view, 13> kGitEnvironmentRemovals{
     "GIT_DIR",
     "GIT_COMMON_DIR",
     "GIT_WORK_TREE",
@@ -45,9 +46,27 @@ inline constexpr std::array<std::string_view, 12> kGitEnvironmentRemovals{
     "GIT_CONFIG_COUNT",
     "GIT_CONFIG_PARAMETERS",
     "GIT_CEILING_DIRECTORIES",
-    "GIT_EXEC_PATH"};
+    "GIT_EXEC_PATH",
+    "GIT_GRAFT_FILE"};
 
+// Every variable whose name begins with one of these is removed: Git for
+// Windows redirects its standard streams to a GIT_REDIRECT_* path, a GIT_TRACE*
+// value may be a file Git writes, and GIT_TEST_* switches change what Git does.
+inline constexpr std::array<std::string_view, 3> kGitEnvironmentPrefixRemovals{
+    "GIT_REDIRECT_", "GIT_TRACE", "GIT_TEST_"};
+
+// Set after the removals: these override the trace2 targets that the system and
+// global configuration files may name, which would otherwise be files Git writes.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kGitTraceSettings{{
+    {"GIT_TRACE2", "0"},
+    {"GIT_TRACE2_EVENT", "0"},
+    {"GIT_TRACE2_PERF", "0"},
+}};
+
+// `home_directory` is the absolute home directory the gate checked: Git
+// derives its own home differently when HOME is unset, so it is told this one.
 [[nodiscard]] Command build_git_command(std::string_view git_executable,
-                                        std::string_view working_dir);
+                                        std::string_view working_dir,
+                                        std::string_view home_directory);
 
 }  // namespace okapi

@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::string_view kFileScheme = "file://";
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 bool starts_with_drive(std::string_view text) {
   return text.size() >= 2 && is_ascii_letter(text[0]) && text[1] == ':';
@@ -86,7 +88,7 @@ GitResult<std::optional<OsString>> local_remote_path(Os& os, std::string_view va
   } else {
     local = trimmed;
   }
-  auto expanded = expand_config_path(os, local, work_tree, work_tree);
+  auto expanded = expand_config_path(os, local, work_tree);
   if (!expanded) return std::unexpected(expanded.error());
   return std::optional<OsString>(std::move(*expanded));
 }

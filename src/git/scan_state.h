@@ -14,9 +14,11 @@
 
 namespace okapi {
 
-// A configuration file loaded in the context of one repository; compared as paths.
+// A configuration file loaded in the context of one repository, reached through
+// one directory (the base of its relative includes); compared as paths.
 struct VisitedConfig {
   WinPath file;
+  WinPath reached_from;
   WinPath work_tree;
   WinPath git_dir;
 
@@ -34,8 +36,8 @@ struct ScanState {
   // while no repository is being examined.
   OsString current_work_tree;
   OsString current_git_dir;
-  std::set<VisitedConfig> visited_configs;  // at most kMaxConfigLoads
-  std::set<WinPath> include_chain;          // files being loaded right now
+  std::set<VisitedConfig> visited_configs;                 // at most kMaxConfigLoads
+  std::set<WinPath> include_chain;                         // files being loaded right now
   std::map<WinPath, std::set<WinPath>> hooks_directories;  // per work tree
   std::map<WinPath, std::set<WinPath>> local_remotes;      // per work tree
   bool core_worktree_seen = false;

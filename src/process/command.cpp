@@ -5,12 +5,26 @@
 #include "common/text.h"
 
 namespace okapi {
+namespace {
+
+// Environment names compare without regard to case, as Windows compares them.
+bool begins_with_name(std::string_view name, std::string_view prefix) {
+  return name.size() >= prefix.size() &&
+         equals_ignore_ascii_case(name.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
 
 Environment apply_env_changes(Environment base, const std::vector<EnvChange>& changes) {
   for (const EnvChange& change : changes) {
     const auto same_name = [&](const auto& entry) {
       return equals_ignore_ascii_case(entry.first, change.name);
     };
+    if (change.match == EnvMatch::Prefix) {
+      std::erase_if(base,
+                    [&](const auto& entry) { return begins_with_name(entry.first, change.name); });
+      continue;
+    }
     if (!change.value) {
       std::erase_if(base, same_name);
       continue;
@@ -86,9 +100,11 @@ std::optional<std::string> command_defect(const Command& command) {
     return "working directory contains a NUL character";
   }
   for (const EnvChange& change : command.env_changes) {
-    // An '=' in a name would split the entry in the environment block.
+    // An '=' in a name would split the entry in the environment block; an empty
+    // prefix would remove every variable, and a prefix has no single name to set.
     if (change.name.empty() || change.name.find('=') != OsString::npos || has_nul(change.name) ||
-        (change.value && has_nul(*change.value))) {
+        (change.value && has_nul(*change.value)) ||
+        (change.match == EnvMatch::Prefix && change.value)) {
       return "invalid environment variable name or value";
     }
   }

@@ -16,11 +16,16 @@
 
 namespace okapi {
 
+// Which variables a change applies to: the one of that name, or, for a
+// removal only, every one whose name begins with it.
+enum class EnvMatch { Name, Prefix };
+
 // One change to the environment the child inherits from this process.
 // `value` nullopt removes the variable; an empty value keeps it present and empty.
 struct EnvChange {
   OsString name;
   std::optional<OsString> value;
+  EnvMatch match = EnvMatch::Name;
 };
 
 namespace creation_flag {
@@ -51,13 +56,20 @@ struct Command {
     env_changes.push_back({std::move(name), std::nullopt});
     return *this;
   }
+  // Removes every variable whose name begins with `prefix`.
+  Command& remove_env_prefix(OsString prefix) {
+    env_changes.push_back({std::move(prefix), std::nullopt, EnvMatch::Prefix});
+    return *this;
+  }
 };
 
 using Environment = std::vector<std::pair<OsString, OsString>>;
 
 // `base` with `changes` applied in order. A set replaces every variable of the
-// same name (ignoring ASCII case) in place, or is appended; a removal drops them all.
+// same name (ignoring ASCII case) in place, or is appended; a removal drops them
+// all; a prefix removal drops every variable whose name begins with the prefix.
 //   {PATH=a, git_dir=x} + set GIT_ASKPASS="" + remove GIT_DIR  =>  {PATH=a, GIT_ASKPASS=}
+//   {git_trace=1, GIT_TRACE2_PERF=p, GIT_TRAC=x} + remove prefix GIT_TRACE  =>  {GIT_TRAC=x}
 [[nodiscard]] Environment apply_env_changes(Environment base,
                                             const std::vector<EnvChange>& changes);
 

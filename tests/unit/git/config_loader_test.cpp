@@ -107,6 +107,25 @@ TEST_F(ConfigLoader, FileIncludedTwiceIsNotACycle) {
   EXPECT_TRUE(state.include_chain.empty());
 }
 
+// Relative includes are relative to the path a file was reached by, so a file
+// reached again from another directory is loaded again for that directory.
+TEST_F(ConfigLoader, SharedFileLoadsOncePerDirectoryItIsReachedFrom) {
+  os.add_file("C:\\a\\b\\shared.cfg", "[include]\npath = ../z.inc\n");
+  os.add_dir("C:\\y");
+  os.add_symlink("C:\\y\\shared.cfg", "C:\\a\\b\\shared.cfg");
+  os.add_file("C:\\a\\z.inc", "");
+  os.add_file("C:\\z.inc", "");
+  os.add_file(kUserConfig,
+              "[include]\npath = C:/a/b/shared.cfg\npath = C:/y/shared.cfg\n"
+              "path = C:\\\\a\\\\b\\\\shared.cfg\npath = C:/y//shared.cfg\n");
+  ASSERT_TRUE(load(kUserConfig).has_value());
+  EXPECT_TRUE(was_read("C:\\a\\z.inc"));
+  EXPECT_TRUE(was_read("C:\\z.inc"));
+  // The same directory written another way is the same base: the user file,
+  // the shared file for each of its two directories and one z.inc for each.
+  EXPECT_EQ(state.visited_configs.size(), 5u);
+}
+
 TEST_F(ConfigLoader, IncludesFollowRelativeHomeAndConditionalPaths) {
   os.add_file(kUserConfig,
               "[include]\npath = other.inc\npath = ~/sub/x.inc\n"
@@ -142,7 +161,7 @@ TEST_F(ConfigLoader, UserFileLoadsOncePerRepositoryContext) {
 TEST_F(ConfigLoader, PathSettingsAreExpandedAndRegistered) {
   os.add_file("C:\\work\\.git\\config",
               "[core]\nhooksPath = .githooks\nworktree = ..\n"
-              "attributesFile = ~/attrs\nexcludesFile = /ignore\n");
+              "attributesFile = ~/attrs\nexcludesFile = C:/ignore\n");
   ASSERT_TRUE(load("C:\\work\\.git\\config").has_value());
   EXPECT_EQ(state.hooks_directories[WinPath(kWorkTree)],
             (std::set<WinPath>{WinPath("C:\\work\\.githooks")}));
@@ -151,7 +170,7 @@ TEST_F(ConfigLoader, PathSettingsAreExpandedAndRegistered) {
   // The work tree is expanded against the Git directory and registered as written.
   EXPECT_EQ(state.registry.raw_index.count("C:\\work\\.git\\.."), 1u);
   EXPECT_NE(record("C:\\Users\\me\\attrs"), nullptr);
-  EXPECT_NE(record("C:\\ignore"), nullptr);  // root-relative: on the work tree's drive
+  EXPECT_NE(record("C:\\ignore"), nullptr);
 }
 
 TEST_F(ConfigLoader, EmptyWorktreeValueDoesNotSetTheFlag) {
@@ -182,6 +201,16 @@ TEST_F(ConfigLoader, RefusedValues) {
       {"[remote \"o\"]\nurl = file://\n", &ACCESS_BLOCKED},
       {"[remote \"o\"]\nurl = \\\\\\\\server\\\\share\\\\repo\n", &NETWORK_REFUSAL},
       {"[core]\nhooksPath\n", &ACCESS_BLOCKED},  // the parser's refusal passes through
+      // Root-relative: Git for Windows versions disagree on the drive or prefix it is under.
+      {"[core]\nexcludesFile = /ignore\n", &ACCESS_BLOCKED},
+      {"[core]\nhooksPath = \\\\hooks\n", &ACCESS_BLOCKED},
+      {"[include]\npath = /etc/x.inc\n", &ACCESS_BLOCKED},
+      {"[include]\npath = %(prefix)//etc/x.inc\n", &ACCESS_BLOCKED},
+      {"[remote \"o\"]\nurl = /repos/lib\n", &ACCESS_BLOCKED},
+      {"[remote \"o\"]\nurl = file:///repos/lib\n", &ACCESS_BLOCKED},
+      // Git takes the work tree literally; we would expand it.
+      {"[core]\nworktree = ~/x\n", &ACCESS_BLOCKED},
+      {"[core]\nworktree = %(prefix)/x\n", &ACCESS_BLOCKED},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
@@ -195,7 +224,7 @@ TEST_F(ConfigLoader, RefusedValues) {
   }
 }
 
-TEST_F(ConfigLoader, RootRelativeValueNeedsADriveOrShareToStandOn) {
+TEST_F(ConfigLoader, RootRelativeValueIsRefusedOutsideARepositoryToo) {
   state.current_work_tree.clear();  // no repository
   os.add_file(kUserConfig, "[core]\nhooksPath = /hooks\n");
   const auto loaded = load(kUserConfig);
@@ -253,21 +282,60 @@ TEST(ExpandConfigPath, PrefixPlaceholderUsesTheRuntimePrefix) {
   FakeOs os;
   os.set_env("PATH", "C:\\Program Files\\Git\\cmd");
   os.add_file("C:\\Program Files\\Git\\cmd\\git.exe", "MZ");
-  const auto without_mingw = expand_config_path(os, "%(prefix)/etc/x", "C:\\b", kWorkTree);
+  const auto without_mingw = expand_config_path(os, "%(prefix)/etc/x", "C:\\b");
   ASSERT_TRUE(without_mingw.has_value());
   EXPECT_EQ(*without_mingw, "C:\\Program Files\\Git\\etc/x");
 
   os.add_dir("C:\\Program Files\\Git\\mingw32\\bin\\git.exe");  // a directory does not count
   os.add_file("C:\\Program Files\\Git\\mingw64\\bin\\git.exe", "MZ");
-  const auto with_mingw = expand_config_path(os, "%(prefix)/etc/x", "C:\\b", kWorkTree);
+  const auto with_mingw = expand_config_path(os, "%(prefix)/etc/x", "C:\\b");
   ASSERT_TRUE(with_mingw.has_value());
   EXPECT_EQ(*with_mingw, "C:\\Program Files\\Git\\mingw64\\etc/x");
+}
+
+// Git concatenates the home directory and the rest, so a separator that starts
+// the rest never makes the result root-relative; a "%(prefix)/" rest that is
+// absolute to Git stands alone.
+TEST(ExpandConfigPath, HomeAndPrefixJoinAsGitJoinsThem) {
+  FakeOs os;
+  os.set_env("HOME", kHome);
+  os.add_dir(kHome);
+  os.set_env("PATH", "C:\\Program Files\\Git\\cmd");
+  os.add_file("C:\\Program Files\\Git\\cmd\\git.exe", "MZ");
+  os.add_share("\\\\server\\share");
+  struct Row {
+    const char* value;
+    const char* expanded;  // nullptr: refused with `message`
+    const BilingualText* message;
+  };
+  const Row rows[] = {
+      {"~/x.inc", "C:\\Users\\me\\x.inc", nullptr},
+      {"~//Downloads/x.inc", "C:\\Users\\me\\Downloads\\x.inc", nullptr},
+      {"~\\\\x.inc", "C:\\Users\\me\\x.inc", nullptr},
+      {"%(prefix)/etc/x", "C:\\Program Files\\Git\\etc\\x", nullptr},
+      {"%(prefix)//etc/x", nullptr, &ACCESS_BLOCKED},
+      {"%(prefix)/\\etc", nullptr, &ACCESS_BLOCKED},
+      {"%(prefix)///server/share/x", nullptr, &NETWORK_REFUSAL},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.value);
+    const auto expanded = expand_config_path(os, row.value, "C:\\b");
+    if (row.expanded) {
+      ASSERT_TRUE(expanded.has_value()) << expanded.error().message;
+      EXPECT_EQ(WinPath(*expanded), WinPath(row.expanded)) << *expanded;
+    } else {
+      ASSERT_FALSE(expanded.has_value()) << *expanded;
+      EXPECT_EQ(expanded.error().message, row.message->english);
+    }
+  }
+  // Concatenated, not joined: the text keeps both separators.
+  EXPECT_EQ(expand_config_path(os, "~//x", "C:\\b"), OsString("C:\\Users\\me//x"));
 }
 
 TEST(ExpandConfigPath, PrefixPlaceholderWithoutGitFails) {
   FakeOs os;
   os.set_env("PATH", "C:\\nothing");
-  const auto expanded = expand_config_path(os, "%(prefix)/etc/x", "C:\\b", kWorkTree);
+  const auto expanded = expand_config_path(os, "%(prefix)/etc/x", "C:\\b");
   ASSERT_FALSE(expanded.has_value());
   EXPECT_EQ(expanded.error().message, GIT_NOT_FOUND.english);
 }
@@ -276,7 +344,7 @@ TEST(ExpandConfigPath, AResolutionRefusalIsReturned) {
   FakeOs os;
   os.add_share("\\\\server\\share");
   os.add_symlink("C:\\work\\net", "\\\\server\\share\\x", /*is_dir=*/true);
-  const auto expanded = expand_config_path(os, "net\\hooks", kWorkTree, kWorkTree);
+  const auto expanded = expand_config_path(os, "net\\hooks", kWorkTree);
   ASSERT_FALSE(expanded.has_value());
   EXPECT_EQ(expanded.error().message, NETWORK_REFUSAL.english);
 }
@@ -311,7 +379,10 @@ TEST(ResolveAgainst, AbsoluteRootRelativeAndRelativeTexts) {
 
 TEST(LocalRemotePath, TrimsAndRecognisesPlainPaths) {
   FakeOs os;
-  const auto padded = local_remote_path(os, " \xC2\xA0" "C:/repos/lib\t", kWorkTree);
+  const auto padded = local_remote_path(os,
+                                        " \xC2\xA0"
+                                        "C:/repos/lib\t",
+                                        kWorkTree);
   ASSERT_TRUE(padded.has_value());
   ASSERT_TRUE(padded->has_value());
   EXPECT_EQ(**padded, "C:/repos/lib");

@@ -90,7 +90,12 @@ TEST(FindHomeDirectory, FallsBackThroughTheVariables) {
   };
   const Case cases[] = {
       {"HOME wins", "C:\\h", "C:", "\\Users\\me", "C:\\Users\\profile", "C:\\h"},
-      {"empty HOME", "", "C:", "\\Users\\me", "C:\\Users\\profile", "C:\\Users\\me"},
+      // Git keeps a set HOME as it is, and reads a relative one against its own
+      // working directory: only an absolute one means the same to both of us.
+      {"empty HOME", "", "C:", "\\Users\\me", "C:\\Users\\profile", std::nullopt},
+      {"relative HOME", "home", "C:", "\\Users\\me", std::nullopt, std::nullopt},
+      {"drive-relative HOME", "C:home", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+      {"root-relative HOME", "\\Users\\me", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
       {"HOMEDRIVE with a separator", std::nullopt, "C:\\", "Users\\me", std::nullopt,
        "C:\\Users\\me"},
       {"empty HOMEPATH", std::nullopt, "C:", "", "C:\\Users\\profile", "C:\\Users\\profile"},
@@ -98,9 +103,10 @@ TEST(FindHomeDirectory, FallsBackThroughTheVariables) {
        "C:\\Users\\profile", "C:\\Users\\profile"},
       {"USERPROFILE as it is", std::nullopt, std::nullopt, std::nullopt, "C:/Users/./profile",
        "C:\\Users\\profile"},
-      {"relative HOME", "home", std::nullopt, std::nullopt, std::nullopt, "C:\\work\\home"},
+      {"relative USERPROFILE", std::nullopt, std::nullopt, std::nullopt, "profile",
+       "C:\\work\\profile"},
       {"nothing", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-      {"only HOMEDRIVE", "", "C:", std::nullopt, std::nullopt, std::nullopt},
+      {"only HOMEDRIVE", std::nullopt, "C:", std::nullopt, std::nullopt, std::nullopt},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.label);
@@ -141,6 +147,42 @@ TEST(FindHomeDirectory, LinksInTheHomePathAreResolved) {
   os.add_junction("C:\\Users\\me", "D:\\data\\me");
   os.set_env("HOME", "C:\\Users\\me");
   EXPECT_EQ(find_home_directory(os), OsString("D:\\data\\me"));
+}
+
+TEST(CheckConfigLocationVariables, ASetValueMustBeAbsolute) {
+  struct Row {
+    const char* value;
+    bool allowed;
+  };
+  const Row rows[] = {
+      {"", true},
+      {"C:\\ProgramData", true},
+      {"C:/Users/me/.config", true},
+      {"\\\\server\\share\\cfg", true},  // absolute: classified where it is read
+      {"cfg", false},
+      {".\\cfg", false},
+      {"C:cfg", false},
+      {"\\cfg", false},
+      {"/cfg", false},
+      {"~/cfg", false},
+  };
+  for (const char* name :
+       {"XDG_CONFIG_HOME", "PROGRAMDATA", "GIT_CONFIG_GLOBAL", "GIT_CONFIG_SYSTEM"}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(name) + "=" + row.value);
+      FakeOs os;
+      os.set_env(name, row.value);
+      const auto checked = check_config_location_variables(os);
+      if (row.allowed) {
+        EXPECT_TRUE(checked.has_value()) << checked.error().message;
+      } else {
+        ASSERT_FALSE(checked.has_value());
+        EXPECT_EQ(checked.error(), GitAccessError::from(ACCESS_BLOCKED));
+      }
+    }
+  }
+  FakeOs unset;
+  EXPECT_TRUE(check_config_location_variables(unset).has_value());
 }
 
 }  // namespace

@@ -113,6 +113,12 @@ TEST(CommandDefect, RefusesWhatCannotReachTheChildExactly) {
   EXPECT_NE(with([](Command& c) { c.set_env("", "x"); }), std::nullopt);
   EXPECT_NE(with([](Command& c) { c.remove_env("=C:"); }), std::nullopt);
   EXPECT_NE(with([](Command& c) { c.set_env("A", std::string("x\0y", 3)); }), std::nullopt);
+  EXPECT_EQ(with([](Command& c) { c.remove_env_prefix("GIT_TRACE"); }), std::nullopt);
+  EXPECT_NE(with([](Command& c) { c.remove_env_prefix(""); }), std::nullopt);  // every variable
+  EXPECT_NE(with([](Command& c) {
+              c.env_changes.push_back({"GIT_", "1", EnvMatch::Prefix});
+            }),
+            std::nullopt);
 }
 
 }  // namespace

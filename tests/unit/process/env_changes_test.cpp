@@ -37,5 +37,23 @@ TEST(ApplyEnvChanges, LaterChangesWinAndReplacementTakesTheGivenSpelling) {
   EXPECT_EQ(apply_env_changes(parent, changes), expected);
 }
 
+TEST(ApplyEnvChanges, PrefixRemovalDropsEveryNameThatBeginsWithIt) {
+  const Environment parent = {{"GIT_TRACE", "1"},        {"git_trace_packet", "C:\\p"},
+                              {"Git_Trace2_Event", "x"}, {"GIT_TRAC", "kept"},
+                              {"XGIT_TRACE", "kept"},    {"PATH", "C:\\bin"}};
+  std::vector<EnvChange> changes;
+  changes.push_back({"GIT_TRACE", std::nullopt, EnvMatch::Prefix});
+  changes.push_back({"GIT_TRACE2_EVENT", "0"});  // a later set is not undone
+  const Environment expected = {
+      {"GIT_TRAC", "kept"}, {"XGIT_TRACE", "kept"}, {"PATH", "C:\\bin"}, {"GIT_TRACE2_EVENT", "0"}};
+  EXPECT_EQ(apply_env_changes(parent, changes), expected);
+
+  Command command;
+  command.remove_env_prefix("GIT_REDIRECT_");
+  EXPECT_EQ(apply_env_changes({{"git_redirect_stdin", "C:\\in"}, {"GIT_REDIRECT", "kept"}},
+                              command.env_changes),
+            (Environment{{"GIT_REDIRECT", "kept"}}));
+}
+
 }  // namespace
 }  // namespace okapi
