@@ -80,7 +80,7 @@ GitResult<void> ask_git_for_top_level(GateOs& os, ProcessRunner& runner, const O
   if (same_location(repository.work_tree, *work_tree)) return {};
 
   repository.work_tree = std::move(*work_tree);
-  state.reset_repository_scan();
+  state.repository_scan() = RepositoryScan{};
   return check_repository(os, state, repository, 0);
 }
 
@@ -105,8 +105,8 @@ GitResult<std::optional<Answer>> attempt(GateOs& os, ProcessRunner& runner,
 
   auto files = list_config_files(os, env, answer.git_executable);
   if (!files) return std::unexpected(files.error());
-  state.user_and_system_configs = std::move(*files);
-  for (const OsString& file : state.user_and_system_configs) {
+  state.config_files = std::move(*files);
+  for (const OsString& file : state.config_files) {
     if (auto loaded = load_config_file(os, state, file, 0); !loaded) {
       return std::unexpected(loaded.error());
     }
@@ -159,14 +159,22 @@ GitResult<std::shared_ptr<const GitAccess>> open_within_deadline(GateOs& os, Pro
                                                                  GateCache& cache,
                                                                  std::string_view dir) {
   const EnvSnapshot env = take_env_snapshot(os);
-  auto directory = resolve_throw_away(os, dir);
+  // The directory and a cached answer are looked at in one go, each location once;
+  // a scan starts from what is on disk.
+  RecheckOs first_look(os);
+  auto directory = resolve_throw_away(first_look, dir);
   if (!directory) return std::unexpected(directory.error());
   if (auto drive = refuse_substituted_drives(os, std::span(&*directory, 1)); !drive) {
     return std::unexpected(drive.error());
   }
 
-  if (auto entry = cache.find(*directory); entry && cached_answer_holds(os, *entry, env)) {
+  if (auto entry = cache.find(*directory);
+      entry && cached_answer_holds(first_look, *entry, env)) {
     return entry->access;
+  }
+  // Git would read a relative location against its own working directory.
+  if (auto locations = check_config_location_variables(os); !locations) {
+    return std::unexpected(locations.error());
   }
 
   for (int attempt_number = 0; attempt_number < kGateAttempts; ++attempt_number) {
