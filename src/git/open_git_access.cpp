@@ -38,7 +38,7 @@ GitResult<OsString> resolve_throw_away(Os& os, std::string_view path) {
   return resolve_path(os, path, throw_away);
 }
 
-// Every drive a recorded path lies on, and the directory's own.
+// Every drive that a recorded location or a hooks directory lies on.
 GitResult<void> refuse_substituted_record_drives(Os& os, const ScanState& state) {
   std::vector<OsString> paths;
   paths.reserve(state.registry.records.size() + state.hook_snapshots.size());
