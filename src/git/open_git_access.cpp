@@ -90,7 +90,7 @@ GitResult<std::optional<Answer>> attempt(GateOs& os, ProcessRunner& runner,
                                          const OsString& directory, const EnvSnapshot& env,
                                          ScanState& state) {
   Answer answer;
-  auto repository = discover_repository(os, directory, state);
+  auto repository = discover_repository(os, state, directory);
   if (!repository) return std::unexpected(repository.error());
   answer.repository = std::move(*repository);
 

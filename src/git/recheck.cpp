@@ -29,7 +29,7 @@ bool record_holds(Os& os, const PathRecord& record, LinkCache& cache) {
 
 bool hooks_hold(Os& os, const HookSnapshot& snapshot, HookBudget& budget) {
   auto fingerprint = fingerprint_hooks(os, snapshot.hooks_dir, budget);
-  return fingerprint && **fingerprint == *snapshot.fingerprint;
+  return fingerprint && snapshot.fingerprint && *fingerprint == *snapshot.fingerprint;
 }
 
 }  // namespace
