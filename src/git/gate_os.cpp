@@ -73,9 +73,11 @@ OsResult<FileMetadata> RecheckOs::metadata(const OsString& path, bool follow_lin
   const std::string key = path_key(path);
   if (auto known = known_.find({key, follow_links}); known != known_.end()) return known->second;
   if (follow_links) {
-    if (auto plain = known_.find({key, false});
-        plain != known_.end() && plain->second && !plain->second->is_reparse_point()) {
-      return plain->second;
+    // Without a final reparse point, or without anything there, following
+    // links on the way is all both queries do.
+    if (auto plain = known_.find({key, false}); plain != known_.end()) {
+      const OsResult<FileMetadata>& found = plain->second;
+      if (found ? !found->is_reparse_point() : found.error().is_not_found()) return found;
     }
   }
   auto result = ForwardingOs::metadata(path, follow_links);

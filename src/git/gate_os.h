@@ -10,7 +10,8 @@
 //
 // RecheckOs: for one re-check, each path's metadata is asked once. A query
 // that follows links is answered from an earlier query that did not, when
-// that one found no reparse point: both then describe the same object.
+// that one found no reparse point (both then describe the same object) or
+// nothing at all.
 
 #include <chrono>
 #include <map>
