@@ -81,9 +81,9 @@ double median(std::vector<double> values) {
 class WakeCounter final : public okapi::ForwardingSandboxHost {
  public:
   using ForwardingSandboxHost::ForwardingSandboxHost;
-  void idle_wait(std::chrono::nanoseconds duration) override {
+  void idle_wait_until(std::chrono::nanoseconds deadline) override {
     ++wakeups;
-    ForwardingSandboxHost::idle_wait(duration);
+    ForwardingSandboxHost::idle_wait_until(deadline);
   }
   okapi::OsResult<std::optional<std::uint32_t>> exit_code() override {
     ++cycles;
@@ -132,7 +132,8 @@ int wmain(int argc, wchar_t** argv) {
   const double sandboxed_min_ms = std::ranges::min(sandboxed) * 1000;
   std::printf("trivial child, %d interleaved rounds:     median    fastest\n", rounds);
   std::printf("  CreateProcessW + wait          %8.2f ms %8.2f ms\n", plain_ms, plain_min_ms);
-  std::printf("  run_sandboxed                  %8.2f ms %8.2f ms\n", sandboxed_ms, sandboxed_min_ms);
+  std::printf("  run_sandboxed                  %8.2f ms %8.2f ms\n", sandboxed_ms,
+              sandboxed_min_ms);
   std::printf("  ratio (goal <= 1.2)            %8.3f x  %8.3f x\n", sandboxed_ms / plain_ms,
               sandboxed_min_ms / plain_min_ms);
 

@@ -12,7 +12,9 @@ class ForwardingSandboxHost : public SandboxHost {
   explicit ForwardingSandboxHost(SandboxHost& inner) : inner_(inner) {}
 
   std::chrono::nanoseconds monotonic_now() override { return inner_.monotonic_now(); }
-  void idle_wait(std::chrono::nanoseconds duration) override { inner_.idle_wait(duration); }
+  void idle_wait_until(std::chrono::nanoseconds deadline) override {
+    inner_.idle_wait_until(deadline);
+  }
 
   OsResult<void> create_job() override { return inner_.create_job(); }
   OsResult<void> limit_job_to_kill_on_close() override {

@@ -28,9 +28,12 @@ class SandboxHost {
 
   // --- clock ---
   virtual std::chrono::nanoseconds monotonic_now() = 0;
-  // Pauses for at most `duration` (never 0 or less); may end early when the
-  // child exits, which only makes the run respond sooner.
-  virtual void idle_wait(std::chrono::nanoseconds duration) = 0;
+  // Pauses until monotonic_now() reaches `deadline`, never beyond it; may end
+  // early when the child exits, which only makes the run respond sooner.
+  // The pause is timed from the deadline when it begins, not from a length
+  // measured earlier, so neither a late start nor a coarse platform timer
+  // carries it past the deadline.
+  virtual void idle_wait_until(std::chrono::nanoseconds deadline) = 0;
 
   // --- job ---
   virtual OsResult<void> create_job() = 0;

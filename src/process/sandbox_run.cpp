@@ -66,6 +66,11 @@ class RunResources {
   SandboxHost& host_;
 };
 
+// A limit too long to add to the clock's reading never ends.
+nanoseconds deadline_after(nanoseconds start, nanoseconds limit) {
+  return limit > nanoseconds::max() - start ? nanoseconds::max() : start + limit;
+}
+
 bool child_closed_pipe(const OsError& error) {
   return error.is_os(win32_error::kBrokenPipe) || error.is_os(win32_error::kNoData);
 }
@@ -73,7 +78,10 @@ bool child_closed_pipe(const OsError& error) {
 class SandboxRun {
  public:
   SandboxRun(SandboxHost& host, const ProcessSpec& request)
-      : host_(host), spec_(request), resources_(host), start_(host.monotonic_now()) {}
+      : host_(host),
+        spec_(request),
+        resources_(host),
+        deadline_(deadline_after(host.monotonic_now(), request.time_limit)) {}
 
   std::expected<ProcessOutcome, std::string> run() {
     if (auto made = make_job(); !made) return std::unexpected(made.error());
@@ -214,16 +222,17 @@ class SandboxRun {
     return *accepted > 0;
   }
 
+  // The last pause ends at the limit itself: the host is given the instant to
+  // wake, not a length it would measure from whenever it gets to start.
   void pause(std::size_t idle_count) {
     constexpr std::size_t kLast = std::size(kIdleWaits) - 1;
     const nanoseconds wait = kIdleWaits[std::min(idle_count, kLast)];
-    const nanoseconds left = spec_.time_limit - elapsed();
-    if (left <= nanoseconds::zero()) return;
-    host_.idle_wait(std::min(wait, left));
+    const nanoseconds now = host_.monotonic_now();
+    if (now >= deadline_) return;
+    host_.idle_wait_until(deadline_ - now > wait ? now + wait : deadline_);
   }
 
-  nanoseconds elapsed() { return host_.monotonic_now() - start_; }
-  bool limit_reached() { return elapsed() >= spec_.time_limit; }
+  bool limit_reached() { return host_.monotonic_now() >= deadline_; }
 
   std::unexpected<std::string> time_out() const {
     return std::unexpected(time_limit_text(spec_.label, spec_.time_limit));
@@ -236,7 +245,7 @@ class SandboxRun {
   SandboxHost& host_;
   const ProcessSpec& spec_;
   RunResources resources_;
-  const nanoseconds start_;
+  const nanoseconds deadline_;  // when the limit is reached, on the host's clock
   std::optional<std::uint32_t> exit_code_;
   StreamBuffer stdout_{OutputStream::Stdout, {}};
   StreamBuffer stderr_{OutputStream::Stderr, {}};

@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "os/os_error.h"
+#include "os/win32/unique_handle.h"
 #include "os/win32/windows_api.h"
 #include "process/runner.h"
 #include "runner_test_support.h"
@@ -121,6 +125,35 @@ std::vector<HANDLE> next_free_handles() {
   for (int i = 0; i < kProbes; ++i) handles.push_back(CreateEventW(nullptr, FALSE, FALSE, nullptr));
   for (HANDLE handle : handles) CloseHandle(handle);
   return handles;
+}
+
+TEST(RunSandboxed, ChildInheritsItsStandardHandlesAndNoOther) {
+  // An inheritable handle of this process, as a test framework, a logger or a
+  // library might leave one: the child must not get it.
+  SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+  const win32::UniqueHandle event(CreateEventW(&inheritable, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(event);
+  const std::string value = std::to_string(reinterpret_cast<std::uintptr_t>(event.get()));
+
+  // A child that inherits everything can signal the event: the check below can see a leak.
+  {
+    runner_test::PlainChild leaky("child_handles", {value});
+    ASSERT_TRUE(leaky.started());
+    EXPECT_THAT(leaky.finish(), HasSubstr("event set\n"));
+    ASSERT_EQ(WaitForSingleObject(event.get(), 0), WAIT_OBJECT_0);
+    ASSERT_TRUE(ResetEvent(event.get()));
+  }
+
+  for (const bool with_input : {false, true}) {
+    SCOPED_TRACE(with_input ? "input on a pipe" : "input from the null device");
+    ProcessSpec request = helper_spec("child_handles", {value});
+    if (with_input) request.input = "x";
+    const auto outcome = run_sandboxed(request);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error();
+    EXPECT_THAT(outcome->stdout_bytes, HasSubstr("stdin ok\n"));
+    EXPECT_EQ(outcome->stderr_bytes, "stderr ok\n");
+    EXPECT_EQ(WaitForSingleObject(event.get(), 0), WAIT_TIMEOUT) << outcome->stdout_bytes;
+  }
 }
 
 TEST(RunSandboxed, NoHandleOutlivesTheCall) {

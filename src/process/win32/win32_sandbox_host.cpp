@@ -32,42 +32,42 @@ OsResult<void> make_inheritable(const UniqueHandle& handle) {
 
 // The child inherits exactly its three standard handles, not every inheritable
 // handle this process happens to hold.
+//
+// The attribute list keeps a pointer to the handle array, and Windows reads
+// the array only when the process is created: the array lives in this object,
+// which never moves, so it stays where the list points for as long as the list
+// exists. Build one in place and start the child while it is alive.
 class InheritedHandleList {
  public:
-  static OsResult<InheritedHandleList> make(std::array<HANDLE, 3> handles) {
-    InheritedHandleList list;
-    list.handles_ = handles;
-    SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    list.storage_.resize(size);
-    if (!InitializeProcThreadAttributeList(list.get(), 1, 0, &size))
-      return last_error<InheritedHandleList>();
-    list.initialized_ = true;
-    if (!UpdateProcThreadAttribute(list.get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                   list.handles_.data(), sizeof(HANDLE) * list.handles_.size(),
-                                   nullptr, nullptr)) {
-      return last_error<InheritedHandleList>();
-    }
-    return list;
-  }
-  InheritedHandleList(InheritedHandleList&& other) noexcept
-      : storage_(std::move(other.storage_)),
-        handles_(other.handles_),
-        initialized_(std::exchange(other.initialized_, false)) {}
-  InheritedHandleList& operator=(InheritedHandleList&&) = delete;
+  explicit InheritedHandleList(std::array<HANDLE, 3> handles) : handles_(handles) {}
+  InheritedHandleList(const InheritedHandleList&) = delete;
+  InheritedHandleList& operator=(const InheritedHandleList&) = delete;
   ~InheritedHandleList() {
-    if (initialized_) DeleteProcThreadAttributeList(get());
+    if (initialized_) DeleteProcThreadAttributeList(list());
   }
 
-  LPPROC_THREAD_ATTRIBUTE_LIST get() {
-    return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+  // Builds the attribute list naming the handles, for STARTUPINFOEXW. Call once.
+  [[nodiscard]] OsResult<LPPROC_THREAD_ATTRIBUTE_LIST> attribute_list() {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+    if (!InitializeProcThreadAttributeList(list(), 1, 0, &size))
+      return last_error<LPPROC_THREAD_ATTRIBUTE_LIST>();
+    initialized_ = true;
+    if (!UpdateProcThreadAttribute(list(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                   sizeof(HANDLE) * handles_.size(), nullptr, nullptr)) {
+      return last_error<LPPROC_THREAD_ATTRIBUTE_LIST>();
+    }
+    return list();
   }
 
  private:
-  InheritedHandleList() = default;
+  LPPROC_THREAD_ATTRIBUTE_LIST list() {
+    return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+  }
 
+  std::array<HANDLE, 3> handles_;
   std::vector<std::byte> storage_;
-  std::array<HANDLE, 3> handles_{};
   bool initialized_ = false;
 };
 
@@ -81,8 +81,29 @@ NtResumeProcessFn find_nt_resume_process() {
   return reinterpret_cast<NtResumeProcessFn>(reinterpret_cast<void (*)()>(proc));
 }
 
-DWORD whole_milliseconds_rounded_up(std::chrono::nanoseconds duration) {
-  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
+// CREATE_WAITABLE_TIMER_HIGH_RESOLUTION (Windows 10 1803), missing from
+// mingw-w64's headers.
+constexpr DWORD kHighResolutionTimer = 0x2;
+
+// A timer whose due time is kept to the 100 ns, where a timed wait counts
+// whole milliseconds and ends on a clock tick (up to about 15.6 ms late).
+// Empty when the system cannot make one.
+UniqueHandle make_high_resolution_timer() {
+  return UniqueHandle(CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer,
+                                             TIMER_MODIFY_STATE | SYNCHRONIZE));
+}
+
+// A timed wait of this many milliseconds does not outlast `duration` by
+// rounding; the tick it ends on may still be late.
+DWORD whole_milliseconds_within(std::chrono::nanoseconds duration) {
+  const auto ms = std::chrono::floor<std::chrono::milliseconds>(duration).count();
+  return static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(ms, 0, 0x7FFF'FFFF));
+}
+
+// A bound for a wait that the timer ends: never reached first, it only keeps a
+// timer that failed to fire from stalling the run.
+DWORD whole_milliseconds_beyond(std::chrono::nanoseconds duration) {
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count() + 1;
   return static_cast<DWORD>(std::clamp<std::chrono::milliseconds::rep>(ms, 1, 0x7FFF'FFFF));
 }
 
@@ -104,13 +125,33 @@ std::chrono::nanoseconds Win32SandboxHost::monotonic_now() {
   return std::chrono::steady_clock::now().time_since_epoch();
 }
 
-void Win32SandboxHost::idle_wait(std::chrono::nanoseconds duration) {
-  const DWORD ms = whole_milliseconds_rounded_up(duration);
+void Win32SandboxHost::idle_wait_until(std::chrono::nanoseconds deadline) {
+  using std::chrono::nanoseconds;
+  if (!timer_tried_) {
+    timer_tried_ = true;
+    timer_ = make_high_resolution_timer();
+  }
+  const nanoseconds left = deadline - monotonic_now();
+  // The timer counts in 100 ns units: rounding down keeps it from firing late.
+  const LONGLONG units = left.count() / 100;
+  if (units <= 0) return;
+  HANDLE handles[2];
+  DWORD count = 0;
   // Waiting on the running child ends the pause the moment it exits.
-  if (process_ && !exit_seen_) {
-    WaitForSingleObject(process_.get(), ms);
+  if (process_ && !exit_seen_) handles[count++] = process_.get();
+  DWORD bound = whole_milliseconds_within(left);
+  if (timer_) {
+    LARGE_INTEGER due{};
+    due.QuadPart = -units;  // negative: relative to now, on a clock that never jumps
+    if (SetWaitableTimer(timer_.get(), &due, 0, nullptr, nullptr, FALSE)) {
+      handles[count++] = timer_.get();
+      bound = whole_milliseconds_beyond(left);
+    }
+  }
+  if (count == 0) {
+    Sleep(bound);
   } else {
-    Sleep(ms);
+    WaitForMultipleObjects(count, handles, FALSE, bound);
   }
 }
 
@@ -250,16 +291,16 @@ OsResult<void> Win32SandboxHost::start_child(const Command& command, std::uint32
     environment = environment_block(apply_env_changes(current_environment(), command.env_changes));
   }
 
-  auto inherited =
-      InheritedHandleList::make({child_input_.get(), stdout_write_.get(), stderr_write_.get()});
-  if (!inherited) return std::unexpected(inherited.error());
+  InheritedHandleList inherited({child_input_.get(), stdout_write_.get(), stderr_write_.get()});
+  const auto attributes = inherited.attribute_list();
+  if (!attributes) return std::unexpected(attributes.error());
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof(startup);
   startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
   startup.StartupInfo.hStdInput = child_input_.get();
   startup.StartupInfo.hStdOutput = stdout_write_.get();
   startup.StartupInfo.hStdError = stderr_write_.get();
-  startup.lpAttributeList = inherited->get();
+  startup.lpAttributeList = *attributes;
 
   // The two extra flags only say how the arguments are given (a wide
   // environment block, the extended start-up record); the child is created

@@ -17,7 +17,7 @@ class Win32SandboxHost final : public SandboxHost {
   ~Win32SandboxHost() override;
 
   std::chrono::nanoseconds monotonic_now() override;
-  void idle_wait(std::chrono::nanoseconds duration) override;
+  void idle_wait_until(std::chrono::nanoseconds deadline) override;
 
   OsResult<void> create_job() override;
   OsResult<void> limit_job_to_kill_on_close() override;
@@ -64,6 +64,8 @@ class Win32SandboxHost final : public SandboxHost {
   UniqueHandle stderr_write_;
   UniqueHandle process_;
   UniqueHandle thread_;
+  UniqueHandle timer_;  // ends idle waits on their deadline; made for the first one
+  bool timer_tried_ = false;
   std::uint32_t child_id_ = 0;
   bool exit_seen_ = false;
 };

@@ -70,10 +70,12 @@ class FakeSandboxHost final : public SandboxHost {
   }
 
   ns monotonic_now() override { return now; }
-  void idle_wait(ns duration) override {
+  // Ends exactly at the deadline. `on_call` may move the clock first, as when
+  // the thread is held up between the run's reading of the clock and the wait.
+  void idle_wait_until(ns deadline) override {
     record("idle_wait");
-    waits.push_back(duration);
-    now += duration;
+    waits.push_back(std::max(deadline - now, ns::zero()));
+    now = std::max(now, deadline);
   }
 
   OsResult<void> create_job() override { return step("create_job"); }

@@ -98,6 +98,21 @@ TEST(RunInSandbox, LastIdleWaitIsCutToTheTimeLeft) {
   EXPECT_EQ(host.now, 13ms);
 }
 
+TEST(RunInSandbox, PausesStartingLateStillEndAtTheLimit) {
+  FakeSandboxHost host;  // a silent child that never exits
+  // Each pause begins 1.5 ms after the run read the clock, as when the thread
+  // is held up on a busy machine: a pause as long as the time that was left
+  // would end past the limit.
+  host.on_call = [&](std::string_view op) {
+    if (op == "idle_wait") host.now += 1500us;
+  };
+  const auto outcome = run_in_sandbox(host, spec_with_limit(13ms));
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_EQ(outcome.error(), "git rev-parse did not respond within 0 s");
+  EXPECT_EQ(host.now, 13ms);
+  EXPECT_THAT(host.waits, ElementsAre(500us, 2500us, 5500us));
+}
+
 TEST(RunInSandbox, ClosedPipesCountAsIdle) {
   FakeSandboxHost host;
   host.exit_at = 0ns;
@@ -131,7 +146,8 @@ TEST(RunInSandbox, InputIsWrittenAsAcceptedAndItsPipeClosedAfterTheLastByte) {
   host.exit_at = 100ms;
   ProcessSpec request = spec_with_limit(800ms);
   request.input = std::string(150'000, '\0');
-  for (std::size_t i = 0; i < request.input->size(); ++i) (*request.input)[i] = static_cast<char>(i * 13);
+  for (std::size_t i = 0; i < request.input->size(); ++i)
+    (*request.input)[i] = static_cast<char>(i * 13);
   const auto outcome = run_in_sandbox(host, request);
   ASSERT_TRUE(outcome.has_value()) << outcome.error();
   EXPECT_EQ(host.pipe_name, "\\\\.\\pipe\\okapi-stdin-4242-11111111111111111111111111111111");
