@@ -1,5 +1,7 @@
 #include "support/repo_builder.h"
 
+#include <algorithm>
+
 namespace okapi {
 
 OsString join_path(std::string_view dir, std::string_view name) {
@@ -50,9 +52,11 @@ RepoLayout RepoBuilder::submodule(const RepoLayout& super, std::string_view path
   make_git_dir(git_dir);
   os_.add_file(join_path(dir, ".git"), "gitdir: " + git_dir + "\n");
   const OsString gitmodules = join_path(super.work_tree, ".gitmodules");
-  const std::string entry = "[submodule \"" + std::string(path) +
-                            "\"]\n\tpath = " + std::string(path) +
-                            "\n\turl = https://example.com/" + std::string(path) + ".git\n";
+  // Configuration text takes '\\' as an escape; Git writes '/'.
+  std::string name(path);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  const std::string entry = "[submodule \"" + name + "\"]\n\tpath = " + name +
+                            "\n\turl = https://example.com/" + name + ".git\n";
   os_.add_file(gitmodules, os_.file_content(gitmodules).value_or("") + entry);
   return RepoLayout{dir, git_dir, git_dir};
 }
