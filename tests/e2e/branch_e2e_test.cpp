@@ -18,8 +18,6 @@
 #include "fake_git_log.h"
 #include "git_repo_builder.h"
 #include "launcher.h"
-#include "os/win32/unique_handle.h"
-#include "os/win32/windows_api.h"
 #include "scratch_dir.h"
 
 namespace okapi::e2e {
@@ -57,6 +55,10 @@ const std::vector<std::string> kGitRemovals = {"GIT_DIR",
                                                "GIT_EXEC_PATH",
                                                "GIT_GRAFT_FILE",
                                                "GIT_ASK_YESNO"};
+const std::vector<std::string> kGitRemovedPrefixes = {"GIT_REDIRECT_", "GIT_TRACE", "GIT_TEST_"};
+// Set after the removals, so that no configuration file can name a trace file.
+const std::vector<std::pair<std::string, std::string>> kGitTraceSettings = {
+    {"GIT_TRACE2", "0"}, {"GIT_TRACE2_EVENT", "0"}, {"GIT_TRACE2_PERF", "0"}};
 
 std::string utf8(const std::wstring& text) {
   return utf16_to_wtf8(std::u16string(text.begin(), text.end()));
@@ -122,11 +124,6 @@ std::string command_line_of(const std::vector<std::string>& argv) {
   std::string line = "\"" + argv.front() + "\"";
   for (std::size_t i = 1; i < argv.size(); ++i) line += " " + argv[i];
   return line;
-}
-
-bool process_ended(std::uint32_t pid, DWORD wait_ms) {
-  win32::UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
-  return !process || WaitForSingleObject(process.get(), wait_ms) == WAIT_OBJECT_0;
 }
 
 // A little world for one case: the stand-in Git installed as <root>\Git\cmd\git.exe
@@ -287,6 +284,15 @@ TEST_F(Branch, GitEnvironmentIsTheHelpersWithTheFixedChanges) {
   env_[L"gcm_interactive"] = L"always";
   env_[L"GIT_GRAFT_FILE"] = (root() / L"grafts").wstring();
   env_[L"git_ask_yesno"] = L"C:\\evil\\yes.exe";
+  env_[L"GIT_TRACE"] = L"C:\\evil\\trace.txt";
+  env_[L"git_trace2_event"] = L"C:\\evil\\events.txt";
+  env_[L"GIT_REDIRECT_STDERR"] = L"C:\\evil\\err.txt";
+  env_[L"GIT_TEST_FSYNC"] = L"0";
+  // No HOME: Git is told the home the gate found, here from HOMEDRIVE and HOMEPATH.
+  const std::wstring home_text = home().wstring();
+  env_[L"HOME"] = std::nullopt;
+  env_[L"HOMEDRIVE"] = home_text.substr(0, 2);
+  env_[L"HOMEPATH"] = home_text.substr(2);
   // Kept as they are: the gate checked the files they name.
   env_[L"XDG_CONFIG_HOME"] = (root() / L"xdg").wstring();
   env_[L"GIT_CONFIG_NOSYSTEM"] = L"0";
@@ -302,8 +308,15 @@ TEST_F(Branch, GitEnvironmentIsTheHelpersWithTheFixedChanges) {
     const std::string text = utf8(entry);
     expected[upper_ascii(text.substr(0, text.find('=', 1)))] = text;
   }
-  for (const auto& name : kGitRemovals) expected.erase(name);
   for (const auto& [name, value] : kGitSettings) expected[name] = name + "=" + value;
+  expected["HOME"] = "HOME=" + utf8(home());
+  for (const auto& name : kGitRemovals) expected.erase(name);
+  std::erase_if(expected, [](const auto& entry) {
+    return std::ranges::any_of(kGitRemovedPrefixes, [&](const std::string& prefix) {
+      return entry.first.starts_with(prefix);
+    });
+  });
+  for (const auto& [name, value] : kGitTraceSettings) expected[name] = name + "=" + value;
   std::vector<std::string> expected_entries;
   for (const auto& [key, entry] : expected) expected_entries.push_back(entry);
   EXPECT_EQ(sorted(recorded[0].env), sorted(expected_entries));
@@ -412,9 +425,13 @@ TEST_F(Branch, HangingGitCostsAtMostTheLimitAndLeavesNothingRunning) {
     const auto recorded = calls();
     ASSERT_EQ(recorded.size(), 1u);
     expect_start(recorded[0], repo, row.core_worktree ? kTopLevelCall : kBranchCall);
-    ASSERT_TRUE(recorded[0].grandchild) << "the stand-in did not get to start its grandchild";
-    EXPECT_TRUE(process_ended(recorded[0].pid, 2000)) << "git.exe still running";
-    EXPECT_TRUE(process_ended(*recorded[0].grandchild, 2000)) << "its grandchild still running";
+    // The gate's own query gets what is left of its deadline, which on a busy
+    // machine may end before the stand-in has started its grandchild.
+    if (!row.core_worktree) {
+      EXPECT_TRUE(recorded[0].grandchild) << "the stand-in did not get to start its grandchild";
+    }
+    EXPECT_EQ(running_copies(git_exe_, 2000), std::vector<std::uint32_t>{})
+        << "git.exe or its grandchild still running";
   }
 }
 

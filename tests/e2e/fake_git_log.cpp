@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <fstream>
 
 #include "common/json_value.h"
 #include "e2e_paths.h"
+#include "os/win32/unique_handle.h"
+// clang-format off
+#include "os/win32/windows_api.h"
+#include <tlhelp32.h>  // needs <windows.h> first
+// clang-format on
 
 namespace okapi::e2e {
 namespace {
@@ -30,7 +36,46 @@ std::vector<std::string> texts(const JsonValue* value) {
   return out;
 }
 
+std::wstring lower(std::wstring text) {
+  for (auto& c : text) c = static_cast<wchar_t>(towlower(c));
+  return text;
+}
+
+// Running processes whose image is `program`.
+std::vector<std::uint32_t> copies_now(const std::wstring& program) {
+  std::vector<std::uint32_t> pids;
+  win32::UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) {
+    ADD_FAILURE() << "cannot list processes, error " << GetLastError();
+    return pids;
+  }
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry)) {
+    win32::UniqueHandle process(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, entry.th32ProcessID));
+    if (!process || WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) continue;
+    std::wstring image(32'768, L'\0');
+    DWORD length = static_cast<DWORD>(image.size());
+    if (!QueryFullProcessImageNameW(process.get(), 0, image.data(), &length)) continue;
+    image.resize(length);
+    if (lower(image) == program) pids.push_back(entry.th32ProcessID);
+  }
+  return pids;
+}
+
 }  // namespace
+
+std::vector<std::uint32_t> running_copies(const fs::path& program, std::uint32_t wait_ms) {
+  const std::wstring wanted = lower(program.wstring());
+  const ULONGLONG deadline = GetTickCount64() + wait_ms;
+  for (;;) {
+    auto pids = copies_now(wanted);
+    if (pids.empty() || GetTickCount64() >= deadline) return pids;
+    Sleep(50);
+  }
+}
 
 fs::path install_fake_git(const fs::path& folder) {
   fs::create_directories(folder);

@@ -27,4 +27,9 @@ std::filesystem::path install_fake_git(const std::filesystem::path& folder);
 // A line that cannot be read fails the calling test.
 [[nodiscard]] std::vector<GitCall> read_git_calls(const std::filesystem::path& log);
 
+// Process ids of the copies of `program` still running after waiting up to
+// `wait_ms` for them to end (image paths compared without regard to case).
+[[nodiscard]] std::vector<std::uint32_t> running_copies(const std::filesystem::path& program,
+                                                        std::uint32_t wait_ms);
+
 }  // namespace okapi::e2e
