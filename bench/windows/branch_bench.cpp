@@ -13,7 +13,9 @@
 //             asks Git for the top level (two Git starts)
 //   on, one   the same with the submodule's Git directory inside it (one Git start)
 // and prints the medians, the ratios to the floor (goal: at most 1.5) and the
-// gate's share (on minus off, over on).
+// gate's share (on minus off, over on). Before the rounds it runs each
+// repository once with the stand-in's log (Git starts, branch shown) and calls
+// the gate in this process, counting and timing its file-system queries.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,9 +28,13 @@
 #include <vector>
 
 #include "common/json_writer.h"
+#include "git/open_git_access.h"
 #include "git_repo_builder.h"
 #include "launcher.h"
+#include "os/forwarding_os.h"
+#include "os/win32/win32_os.h"
 #include "os/win32/windows_api.h"
+#include "process/runner.h"
 
 namespace {
 
@@ -117,6 +123,98 @@ struct Way {
   std::vector<double> ms;
 };
 
+// The system as the gate sees it, counting and timing each kind of file-system
+// query. Its clock can run slower than the real one, so that the gate's
+// deadline does not cut a scan short and the whole scan can be timed.
+class MeasuringOs final : public okapi::ForwardingOs {
+  enum Kind { kMetadata, kOpen, kList, kLink, kFullPath, kDriveType, kDosDevice, kKinds };
+  template <typename F>
+  auto timed(Kind kind, F&& call) {
+    const auto begin = Clock::now();
+    auto result = call();
+    ms_[kind] += std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    ++count_[kind];
+    return result;
+  }
+
+ public:
+  MeasuringOs(okapi::Os& os, int slow_down) : ForwardingOs(os), slow_down_(slow_down) {}
+
+  okapi::OsResult<okapi::FileMetadata> metadata(const okapi::OsString& path,
+                                                bool follow_links) override {
+    return timed(kMetadata, [&] { return ForwardingOs::metadata(path, follow_links); });
+  }
+  okapi::OsResult<okapi::OsString> read_link(const okapi::OsString& path) override {
+    return timed(kLink, [&] { return ForwardingOs::read_link(path); });
+  }
+  okapi::OsResult<std::unique_ptr<okapi::OsFile>> open_read(const okapi::OsString& path) override {
+    return timed(kOpen, [&] { return ForwardingOs::open_read(path); });
+  }
+  okapi::OsResult<std::unique_ptr<okapi::OsFile>> open_read_no_follow(
+      const okapi::OsString& path) override {
+    return timed(kOpen, [&] { return ForwardingOs::open_read_no_follow(path); });
+  }
+  okapi::OsResult<std::vector<okapi::DirEntry>> list_directory(
+      const okapi::OsString& path) override {
+    return timed(kList, [&] { return ForwardingOs::list_directory(path); });
+  }
+  okapi::OsResult<okapi::OsString> full_path(const okapi::OsString& path) override {
+    return timed(kFullPath, [&] { return ForwardingOs::full_path(path); });
+  }
+  okapi::DriveType drive_type(const okapi::OsString& root) override {
+    return timed(kDriveType, [&] { return ForwardingOs::drive_type(root); });
+  }
+  okapi::OsResult<okapi::OsString> dos_device_target(char drive_letter) override {
+    return timed(kDosDevice, [&] { return ForwardingOs::dos_device_target(drive_letter); });
+  }
+  std::chrono::nanoseconds monotonic_now() override {
+    return ForwardingOs::monotonic_now() / slow_down_;
+  }
+
+  void print() const {
+    const char* names[] = {"metadata",   "opens",       "listings",   "links",
+                           "full paths", "drive types", "DOS devices"};
+    std::printf("   ");
+    for (int i = 0; i < kKinds; ++i) std::printf(" %s %d (%.0f ms)", names[i], count_[i], ms_[i]);
+    std::printf("\n");
+  }
+
+ private:
+  int slow_down_;
+  int count_[kKinds] = {};
+  double ms_[kKinds] = {};
+};
+
+// The gate alone, in this process, with the helper's environment: its first
+// (scanning) call as the helper makes it, then once more with a clock slowed
+// a hundredfold, so that a scan the deadline cut short is timed to its end.
+void report_gate(const okapi::e2e::Launch& launch, const fs::path& dir) {
+  for (const auto& [name, value] : launch.environment) {
+    if (name == L"OKAPI_FAKE_GIT_LOG") continue;
+    SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr);
+  }
+  const std::u8string utf8 = dir.u8string();
+  const std::string text(utf8.begin(), utf8.end());
+  for (int slow_down : {1, 100}) {
+    okapi::Win32Os system;
+    MeasuringOs os(system, slow_down);
+    okapi::SandboxedRunner runner;
+    okapi::GateCache cache;
+    const auto begin = Clock::now();
+    const auto access = okapi::open_git_access(os, runner, cache, text);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    const char* clock = slow_down == 1 ? "" : ", deadline lifted";
+    if (access) {
+      std::printf("  gate in this process%s: allowed in %.1f ms, %zu recorded paths\n", clock, ms,
+                  (*access)->path_records->size());
+    } else {
+      std::printf("  gate in this process%s: refused after %.1f ms: %s\n", clock, ms,
+                  access.error().message.c_str());
+    }
+    os.print();
+  }
+}
+
 double median(std::vector<double> values) {
   std::ranges::sort(values);
   return values[values.size() / 2];
@@ -183,7 +281,7 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("%s submodule: %s, %lld Git start(s)\n", dir == absorbed ? "absorbed" : "embedded",
                 shows_branch(outcome) ? "branch shown" : "NO BRANCH",
                 static_cast<long long>(starts));
-    if (!shows_branch(outcome)) std::printf("  line: %s\n", outcome.out.c_str());
+    report_gate(launch, dir);
   }
 
   std::vector<Way> ways = {
