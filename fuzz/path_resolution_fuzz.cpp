@@ -46,6 +46,9 @@ class ScriptedOs final : public Os {
   OsResult<std::unique_ptr<OsFile>> open_read(const OsString&) override {
     return unsupported<std::unique_ptr<OsFile>>();
   }
+  OsResult<std::unique_ptr<OsFile>> open_read_no_follow(const OsString&) override {
+    return unsupported<std::unique_ptr<OsFile>>();
+  }
   OsResult<std::vector<DirEntry>> list_directory(const OsString&) override {
     return unsupported<std::vector<DirEntry>>();
   }

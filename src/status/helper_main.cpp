@@ -1,10 +1,10 @@
 #include "status/helper_main.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <span>
 
 #include "common/text.h"
+#include "os/bounded_read.h"
 #include "status/config_lookup.h"
 #include "status/pane_status.h"
 #include "status/render.h"
@@ -13,22 +13,14 @@ namespace okapi {
 namespace {
 
 constexpr std::string_view kStartupFailure = "OKAPI status helper: cannot secure DLL search: ";
-constexpr std::size_t kReadChunk = 64 * 1024;
 
-// Reads standard input to its end or to one byte past the limit, whichever
-// comes first; nullopt when reading fails or the document is too large.
+// Reads standard input to its end; nullopt when reading fails or the document
+// is larger than the limit.
 std::optional<std::string> read_bounded_stdin(Os& os) {
-  constexpr std::size_t kReadLimit = kMaxStatusInputBytes + 1;
-  std::string bytes;
-  while (bytes.size() < kReadLimit) {
-    const std::size_t have = bytes.size();
-    bytes.resize(have + std::min(kReadChunk, kReadLimit - have));
-    auto got = os.read_stdin(std::as_writable_bytes(std::span(bytes).subspan(have)));
-    if (!got) return std::nullopt;
-    bytes.resize(have + *got);
-    if (*got == 0) return bytes;
-  }
-  return std::nullopt;
+  auto bytes = read_stream_bounded(
+      [&](std::span<std::byte> buffer) { return os.read_stdin(buffer); }, kMaxStatusInputBytes);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
 }
 
 }  // namespace

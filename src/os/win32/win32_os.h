@@ -13,6 +13,7 @@ class Win32Os final : public Os {
   OsResult<FileMetadata> metadata(const OsString& path, bool follow_links) override;
   OsResult<OsString> read_link(const OsString& path) override;
   OsResult<std::unique_ptr<OsFile>> open_read(const OsString& path) override;
+  OsResult<std::unique_ptr<OsFile>> open_read_no_follow(const OsString& path) override;
   OsResult<std::vector<DirEntry>> list_directory(const OsString& path) override;
   OsResult<OsString> current_directory() override;
   OsResult<OsString> full_path(const OsString& path) override;

@@ -124,6 +124,25 @@ OsResult<std::unique_ptr<OsFile>> Win32Os::open_read(const OsString& path) {
   return std::make_unique<win32::Win32File>(std::move(file));
 }
 
+OsResult<std::unique_ptr<OsFile>> Win32Os::open_read_no_follow(const OsString& path) {
+  auto wide = wide_path(path);
+  if (!wide) return std::unexpected(wide.error());
+  // The reparse point itself is opened, so nothing behind it (a link's target, a
+  // cloud file's content) is reached; its attributes then refuse it.
+  UniqueHandle file(CreateFileW(
+      wide->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file) return fail_last<std::unique_ptr<OsFile>>();
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!GetFileInformationByHandleEx(file.get(), FileAttributeTagInfo, &tag, sizeof tag)) {
+    return fail_last<std::unique_ptr<OsFile>>();
+  }
+  if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return std::unexpected(os_error(win32_error::kReparsePointEncountered));
+  }
+  return std::make_unique<win32::Win32File>(std::move(file));
+}
+
 OsResult<std::vector<DirEntry>> Win32Os::list_directory(const OsString& path) {
   auto wide = wide_path(path);
   if (!wide) return std::unexpected(wide.error());
