@@ -22,8 +22,8 @@ namespace {
 constexpr std::string_view kSampleExtension = "sample";
 
 // Example hooks that Git installs and never runs.
-bool is_sample(const OsString& path) {
-  const auto extension = WinPath(path).extension();
+bool is_sample(const WinPath& path) {
+  const auto extension = path.extension();  // a view into `path`
   return extension && equals_ignore_ascii_case(*extension, kSampleExtension);
 }
 
@@ -73,13 +73,13 @@ class HooksWalk {
     for (const Entry& entry : entries) {
       const OsString& path = entry.path.text();
       const OsString nested = relative.empty() ? entry.name : relative + "\\" + entry.name;
-      auto metadata = examine_entry(path, entry.listed_as_reparse_point);
+      auto metadata = examine_entry(path, entry.name, entry.listed_as_reparse_point);
       if (!metadata) return std::unexpected(metadata.error());
       if (metadata->is_directory()) {
         if (auto walked = walk(path, nested, depth + 1); !walked) return walked;
         continue;
       }
-      if (is_sample(path)) continue;
+      if (is_sample(entry.path)) continue;
       if (metadata->size > kMaxHookFileBytes) return refuse(ACCESS_BLOCKED);
       auto content = read_file_bounded(os_, path, kMaxHookFileBytes);
       if (!content) return refuse(ACCESS_BLOCKED);
@@ -96,8 +96,11 @@ class HooksWalk {
  private:
   // The directory an entry was listed from has passed the link-free walk, so
   // only the entry itself is new.
-  GitResult<FileMetadata> examine_entry(const OsString& path, bool listed_as_reparse_point) {
-    if (auto allowed = classify_path(os_, path); !allowed) return std::unexpected(allowed.error());
+  GitResult<FileMetadata> examine_entry(const OsString& path, std::string_view name,
+                                        bool listed_as_reparse_point) {
+    // The directory's part of the path has been classified; the name alone is
+    // tested for what it could name by itself (a device, a stream).
+    if (auto allowed = classify_path(os_, name); !allowed) return std::unexpected(allowed.error());
     if (listed_as_reparse_point) {
       // A link to a network place is refused as such.
       LinkCache throw_away(kThrowAwayLinkCacheBudget);

@@ -263,6 +263,20 @@ TEST_F(HooksFingerprintTest, ALinkToANetworkPlaceIsRefusedAsSuchWithoutTouchingI
   }
 }
 
+TEST_F(HooksFingerprintTest, AnEntryNamedLikeADeviceIsRefusedBeforeItIsTouched) {
+  // Made with a verbatim path; opened by its plain path it would be the device.
+  for (const char* name : {"con", "NUL.txt", "com1.sh"}) {
+    SCOPED_TRACE(name);
+    FakeOs fresh;
+    fresh.add_file(in_hooks(name), "x");
+    HookBudget fresh_budget;
+    const auto result = fingerprint_hooks(fresh, kHooks, fresh_budget);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), GitAccessError::from(NETWORK_REFUSAL));
+    EXPECT_EQ(fresh.calls(FakeOp::MetadataNoFollow, in_hooks(name)), 0);
+  }
+}
+
 TEST_F(HooksFingerprintTest, CloudPlaceholdersAreRefused) {
   const std::uint32_t placeholders[] = {
       file_attribute::kRecallOnOpen, file_attribute::kRecallOnDataAccess, file_attribute::kOffline};
