@@ -58,6 +58,9 @@ class ScriptedOs final : public Os {
     return (!root.empty() && (root[0] == 'N' || root[0] == 'n')) ? DriveType::Remote
                                                                  : DriveType::Fixed;
   }
+  OsResult<OsString> dos_device_target(char) override {
+    return OsString("\\Device\\HarddiskVolume1");
+  }
   OsResult<void> create_directories(const OsString&) override { return unsupported<void>(); }
   OsResult<std::unique_ptr<OsFile>> create_new_file(const OsString&) override {
     return unsupported<std::unique_ptr<OsFile>>();

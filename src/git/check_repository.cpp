@@ -70,7 +70,7 @@ GitResult<void> register_unread_files(Os& os, ScanState& state, const RepoLayout
 GitResult<void> check_submodule(Os& os, ScanState& state, const RepoLayout& layout,
                                 std::string_view value, int depth) {
   const OsString& work_tree = layout.work_tree;
-  auto dir = expand_config_path(os, value, work_tree, work_tree);
+  auto dir = expand_config_path(os, value, work_tree);
   if (!dir) return std::unexpected(dir.error());
   // Judged on the full form, as Windows reads it: "sub\..\..\out" is outside.
   auto full = os.full_path(*dir);

@@ -125,6 +125,9 @@ class Os {
   virtual OsResult<OsString> full_path(const OsString& path) = 0;
   // GetDriveTypeW of a root such as "C:\".
   virtual DriveType drive_type(const OsString& root) = 0;
+  // QueryDosDeviceW of "X:": the first target of the drive letter's DOS device,
+  // "\Device\HarddiskVolume3" for a volume, "\??\C:\dir" for a drive made with subst.
+  virtual OsResult<OsString> dos_device_target(char drive_letter) = 0;
   // Creates the directory and every missing ancestor; existing directories are fine.
   virtual OsResult<void> create_directories(const OsString& path) = 0;
   // Creates a new file for writing (fails when it exists), sharing read, write and delete.

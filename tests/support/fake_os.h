@@ -55,6 +55,7 @@ enum class FakeOp {
   CurrentDirectory,
   FullPath,
   DriveType,
+  DosDevice,
   CreateDirectories,
   CreateNewFile,
   Rename,
@@ -131,6 +132,9 @@ class FakeOs final : public Os {
   void set_last_write(const OsString& path, std::uint64_t filetime);
   void set_drive_type(char letter, DriveType type);  // creates the drive when needed
   void add_share(const OsString& unc_root);          // "\\server\share", drive type remote
+  // What dos_device_target reports for the drive: "\??\C:\dir" makes it a subst
+  // drive. A drive with files reports "\Device\HarddiskVolumeN" unless set.
+  void set_dos_device_target(char letter, const OsString& target);
   void set_cwd(const OsString& absolute_path);
   void set_env(std::string_view name, std::string_view value);
   void unset_env(std::string_view name);
@@ -206,6 +210,7 @@ class FakeOs final : public Os {
   OsResult<OsString> current_directory() override;
   OsResult<OsString> full_path(const OsString& path) override;
   DriveType drive_type(const OsString& root) override;
+  OsResult<OsString> dos_device_target(char drive_letter) override;
   OsResult<void> create_directories(const OsString& path) override;
   OsResult<std::unique_ptr<OsFile>> create_new_file(const OsString& path) override;
   OsResult<void> rename_replace(const OsString& from, const OsString& to) override;
@@ -240,6 +245,7 @@ class FakeOs final : public Os {
   struct Drive {
     DriveType type = DriveType::Fixed;
     std::shared_ptr<Node> root;
+    std::optional<OsString> dos_device_target;
   };
 
   struct Trigger {

@@ -165,6 +165,17 @@ DriveType FakeOs::drive_type(const OsString& root) {
   return drive == drives_.end() ? DriveType::NoRootDir : drive->second.type;
 }
 
+OsResult<OsString> FakeOs::dos_device_target(char drive_letter) {
+  const OsString name{drive_letter, ':'};
+  if (auto ok = begin(FakeOp::DosDevice, name); !ok) return std::unexpected(ok.error());
+  const auto drive = drives_.find(fold_name(name.substr(0, 1))[0]);
+  if (drive == drives_.end()) return std::unexpected(error(2));
+  if (drive->second.dos_device_target) return *drive->second.dos_device_target;
+  if (!drive->second.root) return std::unexpected(error(2));
+  const auto volume = std::distance(drives_.begin(), drive) + 1;
+  return "\\Device\\HarddiskVolume" + std::to_string(volume);
+}
+
 OsResult<void> FakeOs::create_directories(const OsString& path) {
   if (auto ok = begin(FakeOp::CreateDirectories, path); !ok) return ok;
   auto at = locate(path);

@@ -414,6 +414,15 @@ void FakeOs::set_drive_type(char letter, DriveType type) {
   if (!has_files) drive.root.reset();
 }
 
+void FakeOs::set_dos_device_target(char letter, const OsString& target) {
+  Drive& drive = drives_[upper(letter)];
+  if (!drive.root) {
+    drive.root = std::make_shared<Node>();
+    drive.root->kind = Node::Kind::Directory;
+  }
+  drive.dos_device_target = target;
+}
+
 void FakeOs::add_share(const OsString& unc_root) {
   auto at = locate_from(unc_root, Location{});
   if (!at || at->drive != 0) {

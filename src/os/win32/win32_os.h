@@ -18,6 +18,7 @@ class Win32Os final : public Os {
   OsResult<OsString> current_directory() override;
   OsResult<OsString> full_path(const OsString& path) override;
   DriveType drive_type(const OsString& root) override;
+  OsResult<OsString> dos_device_target(char drive_letter) override;
   OsResult<void> create_directories(const OsString& path) override;
   OsResult<std::unique_ptr<OsFile>> create_new_file(const OsString& path) override;
   OsResult<void> rename_replace(const OsString& from, const OsString& to) override;

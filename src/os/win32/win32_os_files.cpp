@@ -214,6 +214,22 @@ DriveType Win32Os::drive_type(const OsString& root) {
   return static_cast<DriveType>(GetDriveTypeW(to_wide(root).c_str()));
 }
 
+OsResult<OsString> Win32Os::dos_device_target(char drive_letter) {
+  const wchar_t name[] = {static_cast<wchar_t>(static_cast<unsigned char>(drive_letter)), L':',
+                          L'\0'};
+  // The answer is a list of NUL-terminated targets; the first one is in use.
+  std::wstring targets(MAX_PATH, L'\0');
+  constexpr std::size_t kMaxTargets = 65'536;
+  for (;;) {
+    const DWORD written = QueryDosDeviceW(name, targets.data(), static_cast<DWORD>(targets.size()));
+    if (written != 0) return from_wide(std::wstring_view(targets.c_str()));
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || targets.size() >= kMaxTargets) {
+      return fail_last<OsString>();
+    }
+    targets.resize(targets.size() * 2);
+  }
+}
+
 OsResult<void> Win32Os::create_directories(const OsString& path) {
   auto wide = wide_path(path);
   if (!wide) return std::unexpected(wide.error());
