@@ -52,10 +52,16 @@ void check_pointers(const JsonValue& root, const JsonValue& value, const std::st
 
 void write(JsonWriter& writer, const JsonValue& value) {
   switch (value.kind()) {
-    case JsonKind::Null: writer.null(); return;
+    case JsonKind::Null:
+      writer.null();
+      return;
     case JsonKind::False:
-    case JsonKind::True: writer.boolean(*value.as_bool()); return;
-    case JsonKind::String: writer.string(*value.as_string()); return;
+    case JsonKind::True:
+      writer.boolean(*value.as_bool());
+      return;
+    case JsonKind::String:
+      writer.string(*value.as_string());
+      return;
     case JsonKind::Number: {
       const JsonNumber& number = *value.as_number();
       if (number.form == JsonNumber::Form::Unsigned) {
@@ -90,7 +96,8 @@ bool same(const JsonValue& a, const JsonValue& b) {
       if (x.form == JsonNumber::Form::Unsigned) return y.form == x.form && y.u == x.u;
       return std::bit_cast<std::uint64_t>(x.d) == std::bit_cast<std::uint64_t>(y.d);
     }
-    case JsonKind::String: return *a.as_string() == *b.as_string();
+    case JsonKind::String:
+      return *a.as_string() == *b.as_string();
     case JsonKind::Array: {
       const auto& x = *a.as_array();
       const auto& y = *b.as_array();
@@ -109,7 +116,8 @@ bool same(const JsonValue& a, const JsonValue& b) {
       }
       return true;
     }
-    default: return true;
+    default:
+      return true;
   }
 }
 
@@ -136,8 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(skipped.has_value());
 
   check_pointers(*parsed, *parsed, "");
-  check(parsed->pointer("/model/display_name") == nullptr ||
-        parsed->pointer("/model") != nullptr);
+  check(parsed->pointer("/model/display_name") == nullptr || parsed->pointer("/model") != nullptr);
 
   JsonWriter writer;
   write(writer, *parsed);

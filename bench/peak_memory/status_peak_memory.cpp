@@ -16,7 +16,9 @@
 
 namespace {
 
-okapi::OsError unsupported() { return okapi::OsError::os(50, "not supported by this driver"); }
+okapi::OsError unsupported() {
+  return okapi::OsError::os(50, "not supported by this driver");
+}
 
 class StdioOs final : public okapi::Os {
  public:
@@ -40,9 +42,7 @@ class StdioOs final : public okapi::Os {
   okapi::OsResult<okapi::OsString> full_path(const okapi::OsString&) override {
     return std::unexpected(unsupported());
   }
-  okapi::DriveType drive_type(const okapi::OsString&) override {
-    return okapi::DriveType::Unknown;
-  }
+  okapi::DriveType drive_type(const okapi::OsString&) override { return okapi::DriveType::Unknown; }
   okapi::OsResult<void> create_directories(const okapi::OsString&) override {
     return std::unexpected(unsupported());
   }

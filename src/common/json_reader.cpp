@@ -34,8 +34,12 @@ constexpr std::array<bool, 256> kStringStop = [] {
   return table;
 }();
 
-bool is_whitespace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_whitespace(char c) {
+  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -90,13 +94,19 @@ std::string JsonError::text() const {
 
 std::string_view json_kind_name(JsonKind kind) {
   switch (kind) {
-    case JsonKind::Null: return "null";
+    case JsonKind::Null:
+      return "null";
     case JsonKind::False:
-    case JsonKind::True: return "boolean";
-    case JsonKind::Number: return "number";
-    case JsonKind::String: return "string";
-    case JsonKind::Array: return "sequence";
-    case JsonKind::Object: return "map";
+    case JsonKind::True:
+      return "boolean";
+    case JsonKind::Number:
+      return "number";
+    case JsonKind::String:
+      return "string";
+    case JsonKind::Array:
+      return "sequence";
+    case JsonKind::Object:
+      return "map";
   }
   return "value";
 }
@@ -137,8 +147,8 @@ JsonError JsonReader::error_at(std::size_t offset, std::string message) const {
 JsonError JsonReader::mismatch(std::string_view expected) const {
   const auto kind = kind_of_first_byte(text_[pos_]);
   if (!kind) return error_at(pos_ + 1, "expected value");
-  return error_at(pos_ + 1, "invalid type: " + std::string(json_kind_name(*kind)) +
-                                ", expected " + std::string(expected));
+  return error_at(pos_ + 1, "invalid type: " + std::string(json_kind_name(*kind)) + ", expected " +
+                                std::string(expected));
 }
 
 void JsonReader::skip_whitespace() {
@@ -342,16 +352,34 @@ JsonResult<void> JsonReader::scan_escape(std::string* out) {
   if (pos_ >= text_.size()) return std::unexpected(error(std::string(kEofString)));
   char simple = 0;
   switch (text_[pos_++]) {
-    case '"': simple = '"'; break;
-    case '\\': simple = '\\'; break;
-    case '/': simple = '/'; break;
-    case 'b': simple = '\b'; break;
-    case 'f': simple = '\f'; break;
-    case 'n': simple = '\n'; break;
-    case 'r': simple = '\r'; break;
-    case 't': simple = '\t'; break;
-    case 'u': break;
-    default: return std::unexpected(error("invalid escape"));
+    case '"':
+      simple = '"';
+      break;
+    case '\\':
+      simple = '\\';
+      break;
+    case '/':
+      simple = '/';
+      break;
+    case 'b':
+      simple = '\b';
+      break;
+    case 'f':
+      simple = '\f';
+      break;
+    case 'n':
+      simple = '\n';
+      break;
+    case 'r':
+      simple = '\r';
+      break;
+    case 't':
+      simple = '\t';
+      break;
+    case 'u':
+      break;
+    default:
+      return std::unexpected(error("invalid escape"));
   }
   if (simple != 0) {
     if (out != nullptr) out->push_back(simple);
@@ -435,9 +463,8 @@ JsonResult<void> JsonReader::scan_number(JsonNumber* out) {
   if (integral && fits && (!negative || magnitude <= kSignedMagnitudeLimit)) {
     if (negative) {
       out->form = JsonNumber::Form::Signed;
-      out->i = magnitude == kSignedMagnitudeLimit
-                   ? std::numeric_limits<std::int64_t>::min()
-                   : -static_cast<std::int64_t>(magnitude);
+      out->i = magnitude == kSignedMagnitudeLimit ? std::numeric_limits<std::int64_t>::min()
+                                                  : -static_cast<std::int64_t>(magnitude);
     } else {
       out->form = JsonNumber::Form::Unsigned;
       out->u = magnitude;
@@ -455,9 +482,9 @@ JsonResult<void> JsonReader::scan_number(JsonNumber* out) {
   const auto [end, ec] = std::from_chars(data + start, data + p, value);
   if (ec == std::errc::result_out_of_range) {
     // from_chars reports both directions alike: the magnitude tells them apart.
-    const long long order = order_of_magnitude(
-        text_.substr(integer_start, integer_end - integer_start),
-        text_.substr(fraction_start, fraction_end - fraction_start), exponent);
+    const long long order =
+        order_of_magnitude(text_.substr(integer_start, integer_end - integer_start),
+                           text_.substr(fraction_start, fraction_end - fraction_start), exponent);
     if (order >= 0) return std::unexpected(error("number out of range"));
     value = negative ? -0.0 : 0.0;
   } else if (ec != std::errc{} || end != data + p) {
@@ -498,10 +525,18 @@ JsonResult<void> JsonReader::skip_value() {
         }
         continue;
       }
-      case '"': scanned = scan_string(nullptr); break;
-      case 't': scanned = scan_literal("true"); break;
-      case 'f': scanned = scan_literal("false"); break;
-      case 'n': scanned = scan_literal("null"); break;
+      case '"':
+        scanned = scan_string(nullptr);
+        break;
+      case 't':
+        scanned = scan_literal("true");
+        break;
+      case 'f':
+        scanned = scan_literal("false");
+        break;
+      case 'n':
+        scanned = scan_literal("null");
+        break;
       default:
         if (c != '-' && !is_digit(c)) return std::unexpected(error_at(pos_ + 1, "expected value"));
         scanned = scan_number(nullptr);

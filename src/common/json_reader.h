@@ -57,7 +57,7 @@ struct JsonNumber {
                              // Double: everything else (fraction, exponent, or too big).
   std::uint64_t u = 0;
   std::int64_t i = 0;
-  double d = 0;              // always set: the correctly rounded double of the text
+  double d = 0;  // always set: the correctly rounded double of the text
 
   [[nodiscard]] double as_double() const { return d; }
 };

@@ -36,8 +36,9 @@ struct FieldSpec {
 
 template <class Record>
 struct RecordSpec {
-  std::string_view description;        // "struct SchemeConfig"
-  std::string_view array_description;  // "struct SchemeConfig with 5 elements"; records with required fields
+  std::string_view description;  // "struct SchemeConfig"
+  std::string_view
+      array_description;  // "struct SchemeConfig with 5 elements"; records with required fields
   std::span<const FieldSpec<Record>> fields;
 };
 
@@ -73,7 +74,8 @@ constexpr FieldSpec<typename MemberPointer<decltype(Member)>::Record> field(
                                        std::string_view expected);
 
 template <class Record>
-ReadResult read_record_object(JsonReader& reader, Record& record, const RecordSpec<Record>& schema) {
+ReadResult read_record_object(JsonReader& reader, Record& record,
+                              const RecordSpec<Record>& schema) {
   if (auto opened = reader.begin_object(); !opened) return opened;
   std::bitset<kMaxRecordFields> seen;
   for (;;) {
@@ -141,10 +143,12 @@ ReadResult read_record(JsonReader& reader, Record& out, const RecordSpec<Record>
 }
 
 template <class Record>
-concept HasRecordSpec = requires { record_spec(std::type_identity<Record>{}); };
+concept HasRecordSpec = requires {
+  record_spec(std::type_identity<Record>{});
+};
 
 template <class Record>
-  requires HasRecordSpec<Record>
+requires HasRecordSpec<Record>
 struct ValueReader<Record> {
   static ReadResult read(JsonReader& reader, Record& out) {
     return read_record(reader, out, record_spec(std::type_identity<Record>{}));

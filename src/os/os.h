@@ -44,7 +44,7 @@ struct FileMetadata {
   std::uint32_t attributes = 0;
   std::uint32_t reparse_tag = 0;  // 0 unless the reparse-point attribute is set
   std::uint64_t size = 0;
-  std::uint64_t last_write = 0;   // FILETIME units (100 ns since 1601)
+  std::uint64_t last_write = 0;  // FILETIME units (100 ns since 1601)
 
   [[nodiscard]] bool is_directory() const { return (attributes & file_attribute::kDirectory) != 0; }
   [[nodiscard]] bool is_reparse_point() const {

@@ -23,7 +23,8 @@ Config load_terminal_config(Os& os) {
   auto bytes = read_file_bounded(os, config_file_path(os), kMaxConfigFileBytes);
   if (!bytes || !is_valid_utf8(*bytes)) return default_config();
   std::string_view text = *bytes;
-  if (text.size() > 2 && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  if (text.size() > 2 && text.starts_with(kByteOrderMark))
+    text.remove_prefix(kByteOrderMark.size());
   auto config = read_config_document(text);
   if (!config) return default_config();
   normalize_config(*config);

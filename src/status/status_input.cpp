@@ -14,7 +14,17 @@ namespace {
 // Everything else is still read through (strictness and the nesting limit apply
 // to the whole text).
 
-enum class Field { None, Model, WorkspaceDir, Cwd, Context, FiveHour, FiveHourResets, SevenDay, Agent };
+enum class Field {
+  None,
+  Model,
+  WorkspaceDir,
+  Cwd,
+  Context,
+  FiveHour,
+  FiveHourResets,
+  SevenDay,
+  Agent
+};
 
 struct PathNode {
   int parent;
@@ -26,22 +36,22 @@ constexpr int kRoot = 0;
 constexpr int kNoNode = -1;
 
 constexpr std::array<PathNode, 16> kPaths{{
-    {kNoNode, "", Field::None},                   // 0  the document
-    {0, "model", Field::None},                    // 1
-    {1, "display_name", Field::Model},            // 2
-    {0, "workspace", Field::None},                // 3
-    {3, "current_dir", Field::WorkspaceDir},      // 4
-    {0, "cwd", Field::Cwd},                       // 5
-    {0, "context_window", Field::None},           // 6
-    {6, "used_percentage", Field::Context},       // 7
-    {0, "rate_limits", Field::None},              // 8
-    {8, "five_hour", Field::None},                // 9
-    {9, "used_percentage", Field::FiveHour},      // 10
-    {9, "resets_at", Field::FiveHourResets},      // 11
-    {8, "seven_day", Field::None},                // 12
-    {12, "used_percentage", Field::SevenDay},     // 13
-    {0, "agent", Field::None},                    // 14
-    {14, "name", Field::Agent},                   // 15
+    {kNoNode, "", Field::None},                // 0  the document
+    {0, "model", Field::None},                 // 1
+    {1, "display_name", Field::Model},         // 2
+    {0, "workspace", Field::None},             // 3
+    {3, "current_dir", Field::WorkspaceDir},   // 4
+    {0, "cwd", Field::Cwd},                    // 5
+    {0, "context_window", Field::None},        // 6
+    {6, "used_percentage", Field::Context},    // 7
+    {0, "rate_limits", Field::None},           // 8
+    {8, "five_hour", Field::None},             // 9
+    {9, "used_percentage", Field::FiveHour},   // 10
+    {9, "resets_at", Field::FiveHourResets},   // 11
+    {8, "seven_day", Field::None},             // 12
+    {12, "used_percentage", Field::SevenDay},  // 13
+    {0, "agent", Field::None},                 // 14
+    {14, "name", Field::Agent},                // 15
 }};
 
 int child_node(int node, std::string_view name) {
@@ -66,20 +76,30 @@ struct Found {
 
   std::optional<std::string>* text(Field f) {
     switch (f) {
-      case Field::Model: return &model;
-      case Field::WorkspaceDir: return &workspace_dir;
-      case Field::Cwd: return &cwd;
-      case Field::Agent: return &agent;
-      default: return nullptr;
+      case Field::Model:
+        return &model;
+      case Field::WorkspaceDir:
+        return &workspace_dir;
+      case Field::Cwd:
+        return &cwd;
+      case Field::Agent:
+        return &agent;
+      default:
+        return nullptr;
     }
   }
   std::optional<double>* number(Field f) {
     switch (f) {
-      case Field::Context: return &context;
-      case Field::FiveHour: return &five_hour;
-      case Field::FiveHourResets: return &five_hour_resets;
-      case Field::SevenDay: return &seven_day;
-      default: return nullptr;
+      case Field::Context:
+        return &context;
+      case Field::FiveHour:
+        return &five_hour;
+      case Field::FiveHourResets:
+        return &five_hour_resets;
+      case Field::SevenDay:
+        return &seven_day;
+      default:
+        return nullptr;
     }
   }
   // A repeated member replaces the earlier one, with everything found beneath it.

@@ -36,9 +36,9 @@ std::vector<Case> cases_with_prefix(const std::string& dir, std::string_view pre
   return cases;
 }
 
-#define OKAPI_REQUIRE_SUITE(var)                                                  \
-  OKAPI_REQUIRE_SHARED_TESTDATA(var##_root);                                      \
-  const std::string var = var##_root + "/json-test-suite/test_parsing";           \
+#define OKAPI_REQUIRE_SUITE(var)                                        \
+  OKAPI_REQUIRE_SHARED_TESTDATA(var##_root);                            \
+  const std::string var = var##_root + "/json-test-suite/test_parsing"; \
   if (!std::filesystem::is_directory(var)) GTEST_SKIP() << "JSONTestSuite not found"
 
 TEST(JsonConformance, AcceptsEveryValidDocument) {

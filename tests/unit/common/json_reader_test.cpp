@@ -98,7 +98,11 @@ TEST(JsonReaderNumbers, DoublesAreCorrectlyRoundedAndUnderflowReadsAsZero) {
 
 TEST(JsonReaderNumbers, BeyondTheDoubleRangeIsAnError) {
   const std::string_view texts[] = {
-      "1e400", "-1e400", "1.7976931348623159e308", "1e+9999", "-123123e100000",
+      "1e400",
+      "-1e400",
+      "1.7976931348623159e308",
+      "1e+9999",
+      "-123123e100000",
       "0.4e00669999999999999999999999999999999999999999999999999999999999999999999999999",
       // 400 digits
       "1000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
@@ -203,7 +207,8 @@ TEST(JsonReaderPull, PositionFollowsTheReadingAcrossLines) {
 }
 
 TEST(JsonReaderPull, WalksARecordMemberByMember) {
-  JsonReader reader(R"( {"name":"x", "list":[1, 2], "\u0076ersion":true, "none":null, "empty":{}} )");
+  JsonReader reader(
+      R"( {"name":"x", "list":[1, 2], "\u0076ersion":true, "none":null, "empty":{}} )");
   ASSERT_EQ(reader.peek().value(), JsonKind::Object);
   ASSERT_TRUE(reader.begin_object().has_value());
   EXPECT_EQ(reader.depth(), 1u);
@@ -303,8 +308,8 @@ TEST(JsonReaderSkip, LeavesTheReaderRightAfterTheValue) {
 
 TEST(JsonReaderSkip, RefusesWhatParsingRefuses) {
   const std::string_view texts[] = {
-      "[1,]",     "{\"a\" 1}", "{\"a\":}",  "[1 2]",      "{,}",         "\"\\u12\"",
-      "tru",      "[01]",      "{\"a\":1,}", "[",          "{\"a\":1]",   "[1}",
+      "[1,]",      "{\"a\" 1}", "{\"a\":}",      "[1 2]",      "{,}",        "\"\\u12\"",
+      "tru",       "[01]",      "{\"a\":1,}",    "[",          "{\"a\":1]",  "[1}",
       "{\"a\":[}", "{1:1}",     "[\"\\uD800\"]", "[\"\x01\"]", "[\"\xFF\"]", "-",
   };
   for (const auto text : texts) {

@@ -63,8 +63,14 @@ TEST(ReadStatusInput, DocumentsThatAreNotOneJsonValueFail) {
 
 TEST(ReadStatusInput, AnyTopLevelValueAndTrailingWhiteSpaceAreAccepted) {
   const std::string rows[] = {
-      "{}", "42", "\"text\"", "null", "[{\"model\":{\"display_name\":\"Opus\"}}]",
-      "{}\n", " \t\r\n{} \t\r\n", nested_arrays(127),
+      "{}",
+      "42",
+      "\"text\"",
+      "null",
+      "[{\"model\":{\"display_name\":\"Opus\"}}]",
+      "{}\n",
+      " \t\r\n{} \t\r\n",
+      nested_arrays(127),
       "{\"a\":" + nested_arrays(126) + "}",
   };
   for (const auto& text : rows) {
@@ -92,8 +98,8 @@ TEST(ReadStatusInput, TextFieldsTakeStringsOnlyAndAreCleaned) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.value);
-    const auto in = read_ok("{\"model\":{\"display_name\":" + row.value + "},\"agent\":{\"name\":" +
-                            row.value + "}}");
+    const auto in = read_ok("{\"model\":{\"display_name\":" + row.value +
+                            "},\"agent\":{\"name\":" + row.value + "}}");
     EXPECT_EQ(in.model, row.expected);
     EXPECT_EQ(in.agent, row.expected);
   }
@@ -121,10 +127,10 @@ TEST(ReadStatusInput, NumberFieldsTakeNumbersOnlyAsReceived) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.value);
-    const auto in = read_ok(
-        "{\"context_window\":{\"used_percentage\":" + row.value +
-        "},\"rate_limits\":{\"five_hour\":{\"used_percentage\":" + row.value +
-        ",\"resets_at\":" + row.value + "},\"seven_day\":{\"used_percentage\":" + row.value + "}}}");
+    const auto in = read_ok("{\"context_window\":{\"used_percentage\":" + row.value +
+                            "},\"rate_limits\":{\"five_hour\":{\"used_percentage\":" + row.value +
+                            ",\"resets_at\":" + row.value +
+                            "},\"seven_day\":{\"used_percentage\":" + row.value + "}}}");
     EXPECT_EQ(in.context_pct, row.expected);
     EXPECT_EQ(in.five_hour_pct, row.expected);
     EXPECT_EQ(in.five_hour_resets_at, row.expected);
@@ -154,8 +160,7 @@ TEST(ReadStatusInput, LaterDuplicateMembersReplaceEarlierOnes) {
   // The later member replaces the whole earlier value, not only what it repeats.
   EXPECT_EQ(read_ok(R"({"model":{"display_name":"A"},"model":{}})").model, std::nullopt);
   EXPECT_EQ(read_ok(R"({"model":{"display_name":"A"},"model":5})").model, std::nullopt);
-  EXPECT_EQ(read_ok(R"({"model":{"display_name":"A","display_name":null}})").model,
-            std::nullopt);
+  EXPECT_EQ(read_ok(R"({"model":{"display_name":"A","display_name":null}})").model, std::nullopt);
   const auto in = read_ok(
       R"({"rate_limits":{"five_hour":{"used_percentage":70,"resets_at":1800000000},
           "seven_day":{"used_percentage":3}},
