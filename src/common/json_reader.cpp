@@ -19,6 +19,7 @@ constexpr std::string_view kEofObject = "EOF while parsing an object";
 constexpr std::string_view kEofList = "EOF while parsing a list";
 constexpr std::string_view kInvalidNumber = "invalid number";
 constexpr std::string_view kLoneSurrogate = "lone surrogate in hex escape";
+constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 // Integers up to this value convert to a double exactly.
 constexpr std::uint64_t kExactDoubleLimit = std::uint64_t{1} << 53;
@@ -66,6 +67,19 @@ constexpr std::array<std::uint8_t, 256> kValueStart = [] {
   return table;
 }();
 
+// The low surrogate of an escape \uDC00 to \uDFFF at `at`; nullopt for anything else.
+std::optional<char32_t> escaped_low_surrogate_at(std::string_view text, std::size_t at) {
+  if (text.substr(at, 2) != "\\u" || text.size() - at < 6) return std::nullopt;
+  char32_t unit = 0;
+  for (std::size_t i = at + 2; i < at + 6; ++i) {
+    const int digit = hex_value(text[i]);
+    if (digit < 0) return std::nullopt;
+    unit = (unit << 4) | static_cast<char32_t>(digit);
+  }
+  if (unit < 0xDC00 || unit > 0xDFFF) return std::nullopt;
+  return unit;
+}
+
 std::optional<JsonKind> kind_of_first_byte(char c) {
   const std::uint8_t kind = kValueStart[static_cast<unsigned char>(c)];
   if (kind == kNoValue) return std::nullopt;
@@ -111,8 +125,8 @@ std::string_view json_kind_name(JsonKind kind) {
   return "value";
 }
 
-JsonReader::JsonReader(std::string_view text, unsigned max_depth)
-    : text_(text), max_depth_(max_depth) {}
+JsonReader::JsonReader(std::string_view text, unsigned max_depth, LoneSurrogates lone_surrogates)
+    : text_(text), max_depth_(max_depth), lone_surrogates_(lone_surrogates) {}
 
 // ---- positions and errors ----
 
@@ -387,20 +401,30 @@ JsonResult<void> JsonReader::scan_escape(std::string* out) {
   }
   auto unit = read_hex4();
   if (!unit) return std::unexpected(unit.error());
+  // A skipped string is never decoded, so how its escapes pair up does not matter.
+  if (out == nullptr) return {};
   char32_t cp = *unit;
-  if (cp >= 0xDC00 && cp <= 0xDFFF) return std::unexpected(error(std::string(kLoneSurrogate)));
-  if (cp >= 0xD800 && cp <= 0xDBFF) {
+  const bool replace = lone_surrogates_ == LoneSurrogates::kReplace;
+  if (cp >= 0xDC00 && cp <= 0xDFFF) {
+    if (!replace) return std::unexpected(error(std::string(kLoneSurrogate)));
+    cp = kReplacementCharacter;
+  } else if (cp >= 0xD800 && cp <= 0xDBFF) {
     // Only a following escaped low surrogate completes the pair.
-    if (text_.substr(pos_, 2) != "\\u") {
+    if (const auto low = escaped_low_surrogate_at(text_, pos_)) {
+      pos_ += 6;
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
+    } else if (replace) {
+      // What follows is read on its own, another escape included.
+      cp = kReplacementCharacter;
+    } else if (text_.substr(pos_, 2) != "\\u") {
       return std::unexpected(error_at(pos_ + 1, std::string(kLoneSurrogate)));
+    } else {
+      pos_ += 2;
+      if (auto next = read_hex4(); !next) return std::unexpected(next.error());
+      return std::unexpected(error(std::string(kLoneSurrogate)));
     }
-    pos_ += 2;
-    auto low = read_hex4();
-    if (!low) return std::unexpected(low.error());
-    if (*low < 0xDC00 || *low > 0xDFFF) return std::unexpected(error(std::string(kLoneSurrogate)));
-    cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
   }
-  if (out != nullptr) append_utf8(*out, cp);
+  append_utf8(*out, cp);
   return {};
 }
 

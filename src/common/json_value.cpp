@@ -266,8 +266,9 @@ JsonResult<JsonValue> JsonValue::read(JsonReader& reader, Duplicates duplicates)
   }
 }
 
-JsonResult<JsonValue> JsonValue::parse(std::string_view text, unsigned max_depth) {
-  JsonReader reader(text, max_depth);
+JsonResult<JsonValue> JsonValue::parse(std::string_view text, unsigned max_depth,
+                                       LoneSurrogates lone_surrogates) {
+  JsonReader reader(text, max_depth, lone_surrogates);
   auto value = read(reader, Duplicates::kReplace);
   if (!value) return value;
   if (auto end = reader.finish(); !end) return std::unexpected(end.error());

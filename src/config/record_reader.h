@@ -34,16 +34,24 @@ struct FieldSpec {
   Presence presence = Presence::Defaulted;
 };
 
-template <class Record>
-struct RecordSpec {
-  std::string_view description;  // "struct SchemeConfig"
-  std::string_view
-      array_description;  // "struct SchemeConfig with 5 elements"; records with required fields
-  std::span<const FieldSpec<Record>> fields;
-};
-
 // The most fields any record has; seen-flags live in a bitset of this size.
 inline constexpr std::size_t kMaxRecordFields = 32;
+
+template <class Record>
+struct RecordSpec {
+  // Built from the field table itself, so that its length is known here.
+  template <std::size_t N>
+  constexpr RecordSpec(std::string_view name, std::string_view array_name,
+                       const FieldSpec<Record> (&table)[N])
+      : description(name), array_description(array_name), fields(table) {
+    static_assert(N <= kMaxRecordFields, "the seen-fields bitset cannot track this record");
+  }
+
+  std::string_view description;  // "struct SchemeConfig"
+  // "struct SchemeConfig with 5 elements"; records with required fields
+  std::string_view array_description;
+  std::span<const FieldSpec<Record>> fields;
+};
 
 // Every record type has a field table, found by its type:
 //   const RecordSpec<R>& record_spec(std::type_identity<R>);

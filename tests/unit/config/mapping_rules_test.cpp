@@ -154,6 +154,16 @@ TEST(ConfigMapping, RecordForms) {
       {R"({"unknown":{"deep":[1,2,{"x":null,"y":[true,false,"s",-0.5e-3]}]},"version":3})", "",
        [](const Config& c) { EXPECT_EQ(c.version, 3U); }},
       {R"({"unknown":[}})", "expected"},
+      // an unknown member's escapes are checked for their hex digits, not for pairing
+      {R"({"language":"ru","zzz":"\ud800"})", "",
+       [](const Config& c) { EXPECT_EQ(c.language, UiLanguage::Russian); }},
+      {R"({"terminal":{"zzz":{"\udc00":["\ud800\u0041"]},"scrollback":7}})", "",
+       [](const Config& c) { EXPECT_EQ(c.terminal.scrollback, 7U); }},
+      {R"({"zzz":"\ud80"})", "invalid escape"},
+      // a member that is read keeps the strict rule, its name included
+      {R"({"language":"\ud800"})", "lone surrogate"},
+      {R"({"\ud800":1})", "lone surrogate"},
+      {R"({"hotkeys":{"\ud800":[]}})", "lone surrogate"},
       {R"({"unknown":01})", "invalid number"},
       {R"({"Version":3})", "", [](const Config& c) { EXPECT_EQ(c.version, 1U); }},
       {R"({"version ":3})", "", [](const Config& c) { EXPECT_EQ(c.version, 1U); }},

@@ -131,6 +131,13 @@ TEST_F(ConfigLookupTest, AnyFailureGivesTheDefaults) {
   }
 }
 
+TEST_F(ConfigLookupTest, LoneSurrogateEscapeOnlyMattersWhereItIsRead) {
+  put_config(R"({"language":"ru","zzz":"\ud800","claudeStatus":{"lineFields":{"branch":false}}})");
+  EXPECT_TRUE(is_russian_without_branch(load_terminal_config(os_)));
+  put_config(R"({"language":"ru","colorScheme":"\ud800"})");
+  EXPECT_EQ(load_terminal_config(os_), default_config());
+}
+
 TEST_F(ConfigLookupTest, UnreadableLocationsGiveTheDefaults) {
   os_.add_dir(kConfigPath);
   EXPECT_EQ(load_terminal_config(os_), default_config());

@@ -241,6 +241,16 @@ TEST_F(DefaultHelperSteps, PaneFileFollowsTheLine) {
             R"("agent":null,"updatedAtMs":1767225600000})");
 }
 
+TEST_F(DefaultHelperSteps, LoneSurrogateReadsAsReplacementCharacterOnLineAndPane) {
+  os_.set_stdin(R"({"model":{"display_name":"\ud800"},"session_id":"\udc00"})");
+  EXPECT_EQ(run_status_helper(os_, default_helper_steps()), 0);
+  EXPECT_EQ(os_.stdout_text(), "\x1b[36m[\xEF\xBF\xBD]\x1b[0m");
+  EXPECT_EQ(os_.file_content("C:\\status\\12.json"),
+            "{\"model\":\"\xEF\xBF\xBD\",\"cwd\":null,\"branch\":null,\"contextPct\":null,"
+            "\"fiveHourPct\":null,\"fiveHourResetsAt\":null,\"sevenDayPct\":null,"
+            "\"agent\":null,\"updatedAtMs\":1767225600000}");
+}
+
 TEST_F(DefaultHelperSteps, PaneFileIsWrittenWhenStandardOutputFails) {
   os_.fail(FakeOp::WriteStdout, "", 232);
   EXPECT_EQ(run_status_helper(os_, default_helper_steps()), 0);

@@ -197,6 +197,36 @@ TEST(ReadStatusInput, WorkingDirectoryFallsBackToCwd) {
   }
 }
 
+// What JavaScript's serialiser writes for an unpaired UTF-16 unit.
+TEST(ReadStatusInput, LoneSurrogateEscapesDoNotCostTheDocument) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  // Where nothing is read, only the escape's four hex digits count.
+  const std::string unread_places[] = {
+      R"({"session":"\ud800","model":{"display_name":"Opus"}})",
+      R"({"model":{"display_name":"Opus","id":"\udc00\ud800"}})",
+      R"({"\ud800":{"x":["\udfff",{"\udbff":null}]},"model":{"display_name":"Opus"}})",
+      R"({"model":{"display_name":"Opus"},"context_window":{"used_percentage":"\ud800"}})",
+  };
+  for (const auto& text : unread_places) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(read_ok(text).model, "Opus");
+  }
+  // In a text that is used, each lone one becomes U+FFFD; pairs stay pairs.
+  const auto in =
+      read_ok(R"({"model":{"display_name":"\ud800"},"agent":{"name":"a\udc00\ud83d\ude00b\ud800"},)"
+              R"("cwd":"C:\\x\udfff"})");
+  EXPECT_EQ(in.model, fffd);
+  EXPECT_EQ(in.agent, "a" + fffd + "\xF0\x9F\x98\x80" + "b" + fffd);
+  EXPECT_EQ(in.cwd, "C:\\x" + fffd);
+  // A member name with one matches no field, and a later duplicate still wins.
+  EXPECT_EQ(read_ok(R"({"model\ud800":{"display_name":"A"}})").model, std::nullopt);
+  EXPECT_EQ(read_ok(R"({"model":{"display_name":"\ud800"},"model":{"display_name":"B"}})").model,
+            "B");
+  // The rest of the string grammar still holds.
+  EXPECT_FALSE(read_status_input(R"({"a":"\ud800\u12G4"})"));
+  EXPECT_FALSE(read_status_input(R"({"model":{"display_name":"\ud8"}})"));
+}
+
 TEST(DirectoryText, LengthCountsCharactersNotBytes) {
   EXPECT_TRUE(is_acceptable_directory_text(repeat("\xE2\x82\xAC", 8192)));
   EXPECT_FALSE(is_acceptable_directory_text(repeat("\xE2\x82\xAC", 8193)));
