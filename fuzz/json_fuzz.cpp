@@ -1,8 +1,10 @@
 // The JSON reader, value tree and writer on arbitrary bytes. Checks: parsing
-// never crashes; an error has a position inside the text; skipping agrees with
-// parsing (apart from the nesting limit and number range, which only parsing
-// applies); JSON Pointer finds every member by its escaped name; and writing a
-// parsed tree gives text that parses back to the same tree.
+// never crashes; an error has a position inside the text; refusing lone
+// surrogate escapes adds that one refusal and changes nothing else; skipping
+// agrees with parsing that reads them as U+FFFD (apart from the nesting limit
+// and number range, which only parsing applies); JSON Pointer finds every
+// member by its escaped name; and writing a parsed tree gives text that parses
+// back to the same tree.
 
 #include <bit>
 #include <cstddef>
@@ -128,7 +130,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace okapi;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
-  const auto parsed = JsonValue::parse(text);
+  const auto parsed =
+      JsonValue::parse(text, JsonReader::kDefaultMaxDepth, LoneSurrogates::kReplace);
+  const auto strict = JsonValue::parse(text);
+  if (strict) {
+    check(parsed.has_value() && same(*strict, *parsed));
+  } else if (strict.error().message != "lone surrogate in hex escape") {
+    // Up to the first error nothing was lone, so both read the same way.
+    check(!parsed.has_value() && parsed.error().message == strict.error().message);
+  }
   JsonReader skipper(text);
   auto skipped = skipper.skip_value();
   if (skipped) skipped = skipper.finish();
