@@ -22,6 +22,8 @@ PathRecord new_record(Os& os, const OsString& resolved, std::string_view raw_pat
     record.state = PathRecord::State::Present;
     record.size = metadata->size;
     record.last_write = metadata->last_write;
+    record.attributes = metadata->attributes;
+    record.reparse_tag = metadata->reparse_tag;
   }
   return record;
 }
@@ -52,6 +54,10 @@ GitResult<OsString> register_path(Os& os, ScanState& state, std::string_view raw
   registry.resolved_index.emplace(path_key(*resolved), position);
   registry.raw_index.emplace(raw, position);
   return std::move(*resolved);
+}
+
+const PathRecord& registered_record(const ScanState& state, std::string_view raw_path) {
+  return state.registry.records[state.registry.raw_index.at(OsString(raw_path))];
 }
 
 GitResult<std::optional<std::string>> read_checked_file(Os& os, ScanState& state,
