@@ -53,11 +53,11 @@ void build(FakeOs& os) {
   std::string packed = "# pack-refs with: peeled fully-peeled sorted\n";
   for (int group = 0; group < 40; ++group) {
     for (int i = 0; i < 50; ++i) {
-      const std::string name = "refs/heads/team" + std::to_string(group) + "/topic" +
-                               std::to_string(i);
-      os.add_file(git_dir + "\\refs\\heads\\team" + std::to_string(group) + "\\topic" +
-                      std::to_string(i),
-                  std::string(40, 'b') + "\n");
+      const std::string name =
+          "refs/heads/team" + std::to_string(group) + "/topic" + std::to_string(i);
+      os.add_file(
+          git_dir + "\\refs\\heads\\team" + std::to_string(group) + "\\topic" + std::to_string(i),
+          std::string(40, 'b') + "\n");
       packed += std::string(40, 'c') + " " + name + "-old\n";
     }
   }

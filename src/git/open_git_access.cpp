@@ -168,8 +168,7 @@ GitResult<std::shared_ptr<const GitAccess>> open_within_deadline(GateOs& os, Pro
     return std::unexpected(drive.error());
   }
 
-  if (auto entry = cache.find(*directory);
-      entry && cached_answer_holds(first_look, *entry, env)) {
+  if (auto entry = cache.find(*directory); entry && cached_answer_holds(first_look, *entry, env)) {
     return entry->access;
   }
   // Git would read a relative location against its own working directory.

@@ -75,6 +75,10 @@ TEST_F(StatusLine, DocumentsAndTheirExactOutput) {
       {"127 nested containers", nested(127), opus},
       {"128 nested containers", nested(128), ""},
       {"number beyond a double", R"({"model":{"display_name":"Opus"},"n":1e400})", ""},
+      // As JavaScript writes an unpaired UTF-16 unit: unread, it costs nothing;
+      // read, it shows as U+FFFD.
+      {"lone surrogate escapes", R"({"session_id":"\ud800","model":{"display_name":"\ud800"}})",
+       "\x1b[36m[\xEF\xBF\xBD]\x1b[0m"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -80,7 +80,9 @@ TEST_F(BranchQueryTest, WhatGitAnswersAndWhatBecomesOfIt) {
       {"only a line end", [](FakeRunner& r) { r.will_succeed("\r\n"); }, std::nullopt},
       {"Git fails", [](FakeRunner& r) { r.will_fail_with_exit("fatal: bad\n"); }, std::nullopt},
       {"failure with output",
-       [](FakeRunner& r) { r.will_return(ProcessOutcome{"main\n", "error\n", false}); },
+       [](FakeRunner& r) {
+         r.will_return(ProcessOutcome{"main\n", "error\n", false});
+       },
        std::nullopt},
       {"time limit", [](FakeRunner& r) { r.will_error("git rev-parse: time limit exceeded"); },
        std::nullopt},
@@ -104,15 +106,24 @@ TEST_F(BranchQueryTest, ARepositoryGoneBeforeTheSecondGateCallStartsNoGit) {
   // How many times one gate call reads PATH, measured on a twin machine.
   FakeOs twin;
   build(twin);
+  int twin_reads = 0;
+  twin.set_hook([&](FakeOp op, const OsString& name) {
+    if (op == FakeOp::GetEnv && name == "PATH") ++twin_reads;
+  });
   FakeRunner twin_runner;
   GateCache twin_cache;
   ASSERT_TRUE(open_git_access(twin, twin_runner, twin_cache, "C:\\work\\repo").has_value());
-  const int reads_per_call = twin.calls(FakeOp::GetEnv, "PATH");
-  ASSERT_GT(reads_per_call, 0);
+  ASSERT_GT(twin_reads, 0);
 
-  os.on_call(FakeOp::GetEnv, "PATH", reads_per_call + 1,
-             [&] { os.remove("C:\\work\\repo\\.git"); });
+  // The second call's first read of PATH comes before it looks at the directory.
+  int reads = 0;
+  os.set_hook([&](FakeOp op, const OsString& name) {
+    if (op == FakeOp::GetEnv && name == "PATH" && ++reads == twin_reads + 1) {
+      os.remove("C:\\work\\repo\\.git");
+    }
+  });
   EXPECT_EQ(query(), std::nullopt);
+  EXPECT_GT(reads, twin_reads);  // the second call ran, and found no repository
   EXPECT_TRUE(runner.calls().empty());
 }
 

@@ -116,8 +116,8 @@ TEST(RenderStatusLine, PercentageColourAndRounding) {
     SCOPED_TRACE(row.value);
     StatusInput in;
     in.context_pct = row.value;
-    EXPECT_EQ(render(in), row.colour + bar(row.dark_cells) + kReset + " " + row.colour +
-                              row.shown + "%" + kReset);
+    EXPECT_EQ(render(in), row.colour + bar(row.dark_cells) + kReset + " " + row.colour + row.shown +
+                              "%" + kReset);
     StatusInput seven;
     seven.seven_day_pct = row.value;
     EXPECT_EQ(render(seven), "7d: " + row.colour + row.shown + "%" + kReset);
@@ -171,7 +171,9 @@ TEST(RenderStatusLine, RussianChangesOnlyTheCountdownUnits) {
   const std::string english = render(full_input(), "dev", kAllOn, UiLanguage::English);
   const std::string russian = render(full_input(), "dev", kAllOn, UiLanguage::Russian);
   std::string expected = english;
-  expected.replace(expected.find("2h5m"), 4, "2\xD1\x87" "5\xD0\xBC");
+  expected.replace(expected.find("2h5m"), 4,
+                   "2\xD1\x87"
+                   "5\xD0\xBC");
   EXPECT_EQ(russian, expected);
 }
 
