@@ -127,7 +127,7 @@ std::string command_line_of(const std::vector<std::string>& argv) {
 }
 
 // A little world for one case: the stand-in Git installed as <root>\Git\cmd\git.exe
-// and alone on PATH, a home, a ProgramData and an AppData of the case's own,
+// and first on PATH, a home, a ProgramData and an AppData of the case's own,
 // and no Git variable of the machine.
 class Branch : public ::testing::Test {
  protected:
