@@ -1,10 +1,7 @@
 #include "status/helper_main.h"
 
-#include <algorithm>
-#include <cstddef>
 #include <span>
 
-#include "common/text.h"
 #include "status/config_lookup.h"
 #include "status/pane_status.h"
 #include "status/render.h"
@@ -13,23 +10,6 @@ namespace okapi {
 namespace {
 
 constexpr std::string_view kStartupFailure = "OKAPI status helper: cannot secure DLL search: ";
-constexpr std::size_t kReadChunk = 64 * 1024;
-
-// Reads standard input to its end or to one byte past the limit, whichever
-// comes first; nullopt when reading fails or the document is too large.
-std::optional<std::string> read_bounded_stdin(Os& os) {
-  constexpr std::size_t kReadLimit = kMaxStatusInputBytes + 1;
-  std::string bytes;
-  while (bytes.size() < kReadLimit) {
-    const std::size_t have = bytes.size();
-    bytes.resize(have + std::min(kReadChunk, kReadLimit - have));
-    auto got = os.read_stdin(std::as_writable_bytes(std::span(bytes).subspan(have)));
-    if (!got) return std::nullopt;
-    bytes.resize(have + *got);
-    if (*got == 0) return bytes;
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -40,9 +20,9 @@ int run_status_helper(Os& os, const HelperSteps& steps) {
     return kExitStartupFailure;
   }
 
-  const auto text = read_bounded_stdin(os);
-  if (!text || !is_valid_utf8(*text)) return kExitOk;
-  const auto input = read_status_input(*text);
+  const auto bytes = read_status_stdin(os);
+  if (!bytes) return kExitOk;
+  const auto input = parse_status_document(*bytes);
   if (!input) return kExitOk;
 
   const HelperSettings settings = steps.load_settings ? steps.load_settings(os) : HelperSettings{};
