@@ -63,7 +63,10 @@ void note_relative(Os& os, const OsString& path, Report& report) {
   const auto appdata = os.get_env("APPDATA");
   std::string note = appdata ? "APPDATA is empty" : "APPDATA is not set";
   note += ": the path is relative to the current directory";
-  if (auto cwd = os.current_directory()) note += " " + quoted(*cwd);
+  if (auto cwd = os.current_directory()) {
+    note += ' ';
+    note += quoted(*cwd);
+  }
   report.line(note);
 }
 

@@ -72,7 +72,10 @@ std::string shown(std::string_view text) {
 }
 
 std::string quoted(std::string_view text) {
-  return "\"" + shown(text) + "\"";
+  std::string out = "\"";
+  out += shown(text);
+  out += '"';
+  return out;
 }
 
 std::string without_colour(std::string_view text) {
@@ -144,9 +147,13 @@ std::size_t character_column(std::string_view line, std::size_t byte_column) {
 }
 
 std::string with_thousands(std::uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
+  const std::string digits = std::to_string(value);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
 }
 
 }  // namespace okapi
