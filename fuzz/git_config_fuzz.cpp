@@ -1,8 +1,8 @@
 // The Git configuration parser on arbitrary bytes. Checks: parsing never
-// crashes; an accepted text gives only keys of interest with non-empty values;
-// a refusal is ACCESS_BLOCKED; parsing is a pure function of its input; and a
-// text stays accepted, with the same entries, behind a byte-order mark and
-// with LF line ends turned into CR LF.
+// crashes; a text with a NUL byte is refused; an accepted text gives only keys
+// of interest with non-empty values; a refusal is ACCESS_BLOCKED; parsing is a
+// pure function of its input; and a text stays accepted, with the same entries,
+// behind a byte-order mark and with LF line ends turned into CR LF.
 
 #include <array>
 #include <cstddef>
@@ -21,9 +21,9 @@ void check(bool condition) {
 }
 
 constexpr std::array<std::string_view, 12> kKeysOfInterest{
-    "remote.url",         "remote.pushurl",      "remote.pushdefault", "branch.remote",
-    "branch.pushremote",  "submodule.path",      "core.worktree",      "core.attributesfile",
-    "core.excludesfile",  "core.hookspath",      "include.path",       "includeif.path",
+    "remote.url",        "remote.pushurl", "remote.pushdefault", "branch.remote",
+    "branch.pushremote", "submodule.path", "core.worktree",      "core.attributesfile",
+    "core.excludesfile", "core.hookspath", "include.path",       "includeif.path",
 };
 
 bool is_key_of_interest(std::string_view key) {
@@ -47,6 +47,7 @@ void fuzz_one(std::string_view text) {
   const auto parsed = parse_git_config(text);
   const auto again = parse_git_config(text);
   check(parsed.has_value() == again.has_value());
+  check(!parsed || text.find('\0') == std::string_view::npos);
   if (!parsed) {
     check(parsed.error() == GitAccessError::from(ACCESS_BLOCKED));
     return;

@@ -46,6 +46,9 @@ class ScriptedOs final : public Os {
   OsResult<std::unique_ptr<OsFile>> open_read(const OsString&) override {
     return unsupported<std::unique_ptr<OsFile>>();
   }
+  OsResult<std::unique_ptr<OsFile>> open_read_no_follow(const OsString&) override {
+    return unsupported<std::unique_ptr<OsFile>>();
+  }
   OsResult<std::vector<DirEntry>> list_directory(const OsString&) override {
     return unsupported<std::vector<DirEntry>>();
   }
@@ -54,6 +57,9 @@ class ScriptedOs final : public Os {
   DriveType drive_type(const OsString& root) override {
     return (!root.empty() && (root[0] == 'N' || root[0] == 'n')) ? DriveType::Remote
                                                                  : DriveType::Fixed;
+  }
+  OsResult<OsString> dos_device_target(char) override {
+    return OsString("\\Device\\HarddiskVolume1");
   }
   OsResult<void> create_directories(const OsString&) override { return unsupported<void>(); }
   OsResult<std::unique_ptr<OsFile>> create_new_file(const OsString&) override {

@@ -16,7 +16,9 @@
 
 namespace {
 
-okapi::OsError unsupported() { return okapi::OsError::os(50, "not supported by this driver"); }
+okapi::OsError unsupported() {
+  return okapi::OsError::os(50, "not supported by this driver");
+}
 
 class StdioOs final : public okapi::Os {
  public:
@@ -31,6 +33,10 @@ class StdioOs final : public okapi::Os {
   okapi::OsResult<std::unique_ptr<okapi::OsFile>> open_read(const okapi::OsString&) override {
     return std::unexpected(unsupported());
   }
+  okapi::OsResult<std::unique_ptr<okapi::OsFile>> open_read_no_follow(
+      const okapi::OsString&) override {
+    return std::unexpected(unsupported());
+  }
   okapi::OsResult<std::vector<okapi::DirEntry>> list_directory(const okapi::OsString&) override {
     return std::unexpected(unsupported());
   }
@@ -40,9 +46,7 @@ class StdioOs final : public okapi::Os {
   okapi::OsResult<okapi::OsString> full_path(const okapi::OsString&) override {
     return std::unexpected(unsupported());
   }
-  okapi::DriveType drive_type(const okapi::OsString&) override {
-    return okapi::DriveType::Unknown;
-  }
+  okapi::DriveType drive_type(const okapi::OsString&) override { return okapi::DriveType::Unknown; }
   okapi::OsResult<void> create_directories(const okapi::OsString&) override {
     return std::unexpected(unsupported());
   }

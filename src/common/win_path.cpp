@@ -58,13 +58,15 @@ std::optional<ParsedPrefix> parse_prefix(std::string_view text) {
       auto [name, tail] = next_component(rest.substr(2), false);
       return make(PrefixKind::DeviceNs, end_of(name), name, {});
     }
-    // \\server\share
+    // Windows reads every other path that starts with two separators as UNC.
     auto [server, tail] = next_component(rest, false);
     auto [share, unused] = next_component(tail, false);
-    if (!server.empty() && !share.empty()) {
+    if (!share.empty()) {
+      // \\server\share
       return make(PrefixKind::Unc, end_of(share), server, share);
     }
-    return std::nullopt;
+    // \\server, \\server\ (no share)
+    return make(PrefixKind::Unc, end_of(server), server, {});
   }
   if (is_drive(text)) {
     // C:

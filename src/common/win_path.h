@@ -2,7 +2,7 @@
 // A Windows path, modelled the same way on every host (never std::filesystem).
 //
 //   prefix   \\?\x (verbatim), \\?\UNC\server\share (verbatim UNC), \\?\C: (verbatim disk),
-//            \\.\x (device), \\server\share (UNC), C: (disk)
+//            \\.\x (device), \\server\share or \\server (UNC), C: (disk)
 //   root     the separator after the prefix, or a leading separator
 //   names    '.' only at the start of a relative path, '..', ordinary names
 //
@@ -13,6 +13,7 @@
 //   WinPath("C:\\a\\b").parent()      => "C:\\a"
 //   WinPath("C:\\a").join("\\x")      => "C:\\x"      (root-relative keeps the prefix)
 //   WinPath("C:\\a").join("D:\\x")    => "D:\\x"      (absolute replaces)
+//   WinPath("C:\\a").join("//srv")    => "//srv"      (two separators start a UNC path)
 //   WinPath("a\\\\b\\\\").components() => a, b
 
 #include <compare>
@@ -28,7 +29,7 @@ enum class PrefixKind {
   VerbatimUnc,   // \\?\UNC\server\share
   VerbatimDisk,  // \\?\C:
   DeviceNs,      // \\.\x
-  Unc,           // \\server\share
+  Unc,           // \\server\share, or \\server with an empty share
   Disk,          // C:
 };
 

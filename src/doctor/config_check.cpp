@@ -8,7 +8,7 @@
 #include "common/win_path.h"
 #include "doctor/exit_codes.h"
 #include "doctor/segment_names.h"
-#include "status/bounded_read.h"
+#include "os/bounded_read.h"
 #include "status/config_lookup.h"
 
 namespace okapi {

@@ -7,7 +7,7 @@
 #include "doctor/config_check.h"
 #include "doctor/exit_codes.h"
 #include "doctor/segment_names.h"
-#include "status/bounded_read.h"
+#include "os/bounded_read.h"
 #include "status/render.h"
 #include "status/status_document.h"
 

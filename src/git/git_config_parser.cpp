@@ -11,6 +11,11 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// Stands where a backslash and line feed joined two lines. Git honours such a
+// continuation only inside a value (and keeps the white space before it), so the
+// join is marked instead of vanishing. NUL is refused up front, so it is free.
+constexpr char kContinuation = '\0';
+
 struct KeyOfInterest {
   std::string_view section;
   std::string_view name;
@@ -41,6 +46,12 @@ constexpr std::array<bool, 256> kLineSpecial = [] {
 
 bool is_name_char(char c) {
   return c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Git's own white space: its isspace() knows only these four (a line feed never
+// reaches a logical line).
+bool is_git_space(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 // Byte length of the character at `pos` when it has the White_Space property, else 0.
@@ -85,14 +96,26 @@ std::string_view trim_both(std::string_view text) {
   return text;
 }
 
-// Git itself counts only these as white space around a value. Other White_Space
+// Git itself counts only its own white space around a value. Other White_Space
 // characters that our trimming drops at a value's edge would be part of the
 // value for Git, so the gate and Git would name different files.
 bool only_git_space(std::string_view dropped) {
   for (char c : dropped) {
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+    if (!is_git_space(c)) return false;
   }
   return true;
+}
+
+// Windows drops the trailing dots and spaces of a path's last name when it makes
+// the path full, while Git keeps them (and a long-path form reaches the name as
+// written), so such a value could name two different files. A last name of "."
+// or ".." is a step both resolve as text; "." is also Git's own local remote.
+bool ends_in_trimmed_name(std::string_view value) {
+  if (value.empty() || (value.back() != ' ' && value.back() != '.')) return false;
+  const std::size_t separator = value.find_last_of("/\\");
+  const std::string_view last =
+      separator == std::string_view::npos ? value : value.substr(separator + 1);
+  return last != "." && last != "..";
 }
 
 void append_lowered(std::string& out, std::string_view text) {
@@ -124,9 +147,13 @@ class ConfigParser {
 GitResult<std::vector<ConfigEntry>> ConfigParser::run(std::string_view text) {
   // The checked reader only hands over UTF-8; anything else cannot be read with certainty.
   if (!is_valid_utf8(text)) return refuse(ACCESS_BLOCKED);
+  // Git builds keys and values as C strings: `[include "path\0"]` + `x = f` is
+  // include.path to Git. A NUL anywhere means Git reads another text than ours.
+  if (text.find('\0') != std::string_view::npos) return refuse(ACCESS_BLOCKED);
 
   // Normalisation: byte-order mark, then CR LF pairs to LF (a lone CR stays).
-  if (text.size() > 2 && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  if (text.size() > 2 && text.starts_with(kByteOrderMark))
+    text.remove_prefix(kByteOrderMark.size());
   std::string normalised;
   if (text.find('\r') != std::string_view::npos) {
     normalised.reserve(text.size());
@@ -177,7 +204,11 @@ bool ConfigParser::parse_logical_lines(std::string_view text) {
       i = end + 1;
     } else {  // backslash
       if (i + 1 == size) return false;
-      if (text[i + 1] != '\n') line_.append(text, i, 2);
+      if (text[i + 1] == '\n') {
+        line_.push_back(kContinuation);
+      } else {
+        line_.append(text, i, 2);
+      }
       i += 2;
     }
   }
@@ -196,30 +227,35 @@ bool ConfigParser::parse_line(std::string_view line) {
   return parse_setting(line);
 }
 
+// Git's header grammar, nothing looser: a name of letters, digits, '-' and '.',
+// then either ']' or Git's white space, a quoted subsection (a backslash makes
+// the next character ordinary) and ']' right after the closing quote. So
+// `[includeIf\r"gitdir:C:/"]` is a conditional include, as it is to Git.
 bool ConfigParser::parse_section_header(std::string_view line) {
-  bool quoted = false;
-  std::size_t close = 1;
-  for (; close < line.size(); ++close) {
-    const char c = line[close];
-    if (c == '\\') {
-      ++close;  // the next character is ordinary
-    } else if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ']' && !quoted) {
-      break;
+  std::size_t pos = 1;
+  while (pos < line.size() && (is_name_char(line[pos]) || line[pos] == '.')) ++pos;
+  const std::string_view name = line.substr(1, pos - 1);
+  if (pos == line.size()) return false;
+  if (line[pos] != ']') {
+    if (!is_git_space(line[pos])) return false;
+    while (pos < line.size() && is_git_space(line[pos])) ++pos;
+    if (pos == line.size() || line[pos] != '"') return false;
+    for (++pos; pos < line.size() && line[pos] != '"'; ++pos) {
+      if (line[pos] == kContinuation) return false;
+      if (line[pos] == '\\' && (++pos == line.size() || line[pos] == kContinuation)) return false;
     }
+    if (pos == line.size() || ++pos == line.size() || line[pos] != ']') return false;
   }
-  if (close >= line.size()) return false;
 
-  // The subsection, quoted or dotted, never becomes part of a key.
-  const std::string_view header = line.substr(1, close - 1);
-  const std::string_view name = header.substr(0, header.find_first_of(" \t."));
-  if (name.empty()) return false;
+  // The subsection, quoted or in the old dotted form, never becomes part of a key;
+  // Git's key starts with the same name up to the first dot.
+  const std::string_view section = name.substr(0, name.find('.'));
+  if (section.empty()) return false;
   section_.clear();
-  append_lowered(section_, name);
+  append_lowered(section_, section);
   has_section_ = true;
 
-  const std::string_view rest = trim_both(line.substr(close + 1));
+  const std::string_view rest = trim_both(line.substr(pos + 1));
   return rest.empty() || parse_setting(rest);
 }
 
@@ -240,68 +276,92 @@ bool ConfigParser::parse_setting(std::string_view line) {
     if (rest.front() != '=') return false;
     const std::string_view after_equals = rest.substr(1);
     const std::string_view value_text = trim_start(after_equals);
-    uncertain_edge_ |= !only_git_space(after_equals.substr(0, after_equals.size() - value_text.size()));
+    uncertain_edge_ |=
+        !only_git_space(after_equals.substr(0, after_equals.size() - value_text.size()));
     if (!decode_value(value_text)) return false;
   }
   return select(name);
 }
 
-// Unquotes and unescapes a value. Unquoted white space at its end is not part of
-// it. As in Git, neither is unquoted white space before the first character
-// kept (`"" a` is "a", the file Git would open), and an escape counts as
-// content even when it stands for white space (`a\t` keeps its tab).
+// Unquotes and unescapes a value as Git does. Unquoted Git white space (space,
+// tab, CR) is held back and becomes one space per character once anything else
+// follows: more text, an escape, a quote or a continuation (`hooks ""` is
+// "hooks "). Held back at the end of the value, or before the first character
+// kept (`"" a` is "a"), it is dropped. An escape counts as content even when it
+// stands for white space (`a\t` keeps its tab).
 bool ConfigParser::decode_value(std::string_view text) {
   bool quoted = false;
-  std::size_t content_end = 0;
+  std::size_t held_spaces = 0;
+  // The last thing kept was unquoted White_Space that Git counts as text.
+  bool other_space_at_end = false;
+  const auto release_spaces = [&] {
+    value_.append(held_spaces, ' ');
+    held_spaces = 0;
+  };
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
-    if (c == '"') {
-      quoted = !quoted;
-      ++i;
-      continue;
-    }
-    if (!quoted && (c == '#' || c == ';')) break;
-    if (c == '\\') {
-      if (i + 1 == text.size()) return false;
-      switch (text[i + 1]) {
-        case '"': value_.push_back('"'); break;
-        case '\\': value_.push_back('\\'); break;
-        case 'b': value_.push_back('\b'); break;
-        case 'n': value_.push_back('\n'); break;
-        case 't': value_.push_back('\t'); break;
-        default: return false;
-      }
-      content_end = value_.size();
-      i += 2;
-      continue;
-    }
     if (!quoted) {
+      if (is_git_space(c)) {
+        if (!value_.empty()) ++held_spaces;
+        ++i;
+        continue;
+      }
+      if (c == '#' || c == ';') break;
       if (const std::size_t ws = whitespace_length(text, i); ws != 0) {
-        if (value_.empty()) {
-          uncertain_edge_ |= !only_git_space(text.substr(i, ws));
-        } else {
-          value_.append(text, i, ws);
-        }
+        uncertain_edge_ |= value_.empty();
+        release_spaces();
+        value_.append(text, i, ws);
+        other_space_at_end = true;
         i += ws;
         continue;
       }
     }
+    release_spaces();
+    if (c == kContinuation || c == '"') {
+      if (c == '"') quoted = !quoted;
+      ++i;
+      continue;
+    }
+    if (c == '\\') {
+      if (i + 1 == text.size()) return false;
+      switch (text[i + 1]) {
+        case '"':
+          value_.push_back('"');
+          break;
+        case '\\':
+          value_.push_back('\\');
+          break;
+        case 'b':
+          value_.push_back('\b');
+          break;
+        case 'n':
+          value_.push_back('\n');
+          break;
+        case 't':
+          value_.push_back('\t');
+          break;
+        default:
+          return false;
+      }
+      other_space_at_end = false;
+      i += 2;
+      continue;
+    }
     const std::size_t n = char_length(text, i);
     value_.append(text, i, n);
-    content_end = value_.size();
+    other_space_at_end = false;
     i += n;
   }
   if (quoted) return false;
-  uncertain_edge_ |= !only_git_space(std::string_view(value_).substr(content_end));
-  value_.resize(content_end);
+  uncertain_edge_ |= other_space_at_end;
   return true;
 }
 
 bool ConfigParser::select(std::string_view name) {
   for (const KeyOfInterest& key : kKeysOfInterest) {
     if (section_ != key.section || !equals_ignore_ascii_case(name, key.name)) continue;
-    if (uncertain_edge_) return false;
+    if (uncertain_edge_ || ends_in_trimmed_name(value_)) return false;
     if (value_.empty()) return !key.empty_value_refused;
     std::string full_key;
     full_key.reserve(section_.size() + 1 + name.size());

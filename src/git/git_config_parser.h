@@ -7,13 +7,18 @@
 //   "[core] hooksPath = \"C:/h\" # note"     => { "core.hookspath", "C:/h" }
 //   "[include]\npath = x;y"                  => { "include.path", "x" }
 //   "[remote \"o\"]\nurl"                    => {} (empty value dropped)
+//   "[remote\r\"o\"]\nurl = a\tb"            => { "remote.url", "a b" } (as Git reads it)
 //   "[include]\npath"                        => ACCESS_BLOCKED (empty include)
-//   "key = value" (no section), "[core", "bad_name = 1", "x = a\\q"
+//   "key = value" (no section), "[core", "[core ]", "bad_name = 1", "x = a\\q"
 //                                            => ACCESS_BLOCKED
+//   "[include \"path\0\"]\nx = f"            => ACCESS_BLOCKED (NUL: Git's key is include.path)
+//   "[core]\nhooksPath = hooks \"\""         => ACCESS_BLOCKED (Git keeps "hooks ")
 //
 // Every refusal carries ACCESS_BLOCKED and nothing else: no line, no detail.
 // The subsection is never part of a key, so every [includeIf "..."] path is
-// "includeif.path" whatever its condition.
+// "includeif.path" whatever its condition. Headers and values follow Git's own
+// grammar; a value of interest that ends in a space or a dot (other than a last
+// "." or "..") is refused, because Windows would drop what Git keeps.
 
 #include <string>
 #include <string_view>

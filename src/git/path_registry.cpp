@@ -9,12 +9,10 @@
 #include "git/path_key.h"
 #include "git/resolve_path.h"
 #include "git/scan_state.h"
+#include "os/bounded_read.h"
 
 namespace okapi {
 namespace {
-
-// One byte past the limit tells a file that grew from one that did not.
-constexpr std::size_t kReadCap = kMaxCheckedFileBytes + 1;
 
 PathRecord new_record(Os& os, const OsString& resolved, std::string_view raw_path) {
   PathRecord record;
@@ -24,22 +22,10 @@ PathRecord new_record(Os& os, const OsString& resolved, std::string_view raw_pat
     record.state = PathRecord::State::Present;
     record.size = metadata->size;
     record.last_write = metadata->last_write;
+    record.attributes = metadata->attributes;
+    record.reparse_tag = metadata->reparse_tag;
   }
   return record;
-}
-
-// Reads up to kReadCap bytes; nullopt on a read error.
-std::optional<std::string> read_capped(OsFile& file) {
-  std::string bytes(kReadCap, '\0');
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    auto got = file.read(std::as_writable_bytes(std::span(bytes)).subspan(filled));
-    if (!got) return std::nullopt;
-    if (*got == 0) break;
-    filled += *got;
-  }
-  bytes.resize(filled);
-  return bytes;
 }
 
 }  // namespace
@@ -70,6 +56,10 @@ GitResult<OsString> register_path(Os& os, ScanState& state, std::string_view raw
   return std::move(*resolved);
 }
 
+const PathRecord& registered_record(const ScanState& state, std::string_view raw_path) {
+  return state.registry.records[state.registry.raw_index.at(OsString(raw_path))];
+}
+
 GitResult<std::optional<std::string>> read_checked_file(Os& os, ScanState& state,
                                                         std::string_view raw_path) {
   auto resolved = register_path(os, state, raw_path);
@@ -80,24 +70,34 @@ GitResult<std::optional<std::string>> read_checked_file(Os& os, ScanState& state
     if (metadata.error().is_not_found()) return std::optional<std::string>{};
     return refuse_with(metadata.error().text());
   }
+  // Reading a cloud placeholder would start a download.
   if (metadata->is_name_surrogate() || metadata->is_directory() ||
-      metadata->size > kMaxCheckedFileBytes) {
+      metadata->is_cloud_placeholder() || metadata->size > kMaxCheckedFileBytes) {
     return refuse(ACCESS_BLOCKED);
   }
   state.bytes_read += metadata->size;
   if (state.bytes_read > kMaxBytesReadPerAttempt) return refuse(ACCESS_BLOCKED);
 
-  auto file = os.open_read(*resolved);
-  if (!file) return refuse_with(file.error().text());
-  std::optional<std::string> bytes = read_capped(**file);
+  // The path is free of links, but one may have been put in its place since.
+  auto file = os.open_read_no_follow(*resolved);
+  if (!file) {
+    if (file.error().is_os(win32_error::kReparsePointEncountered)) return refuse(ACCESS_BLOCKED);
+    return refuse_with(file.error().text());
+  }
+  // A read error, and a file that grew past the limit since its size was read, are refused.
+  OsFile& opened = **file;
+  auto bytes = read_stream_bounded([&](std::span<std::byte> buffer) { return opened.read(buffer); },
+                                   kMaxCheckedFileBytes, metadata->size);
   file->reset();
   if (!bytes || !is_valid_utf8(*bytes)) return refuse(ACCESS_BLOCKED);
-  if (bytes->size() > kMaxCheckedFileBytes) return refuse(ACCESS_BLOCKED);
+  // Git reads keys, HEAD and .git files as C strings and stops at a NUL, where we
+  // would read on: the two readings of such a file can differ.
+  if (bytes->find('\0') != std::string::npos) return refuse(ACCESS_BLOCKED);
 
   PathRecord& record = state.registry.records[state.registry.raw_index.at(OsString(raw_path))];
   if (record.content && *record.content != *bytes) return refuse(ACCESS_BLOCKED);
   record.content = std::make_shared<const std::string>(*bytes);
-  return bytes;
+  return std::optional<std::string>(std::move(*bytes));
 }
 
 }  // namespace okapi

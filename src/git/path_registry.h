@@ -37,6 +37,11 @@ struct ScanState;
 [[nodiscard]] GitResult<OsString> register_path(Os& os, ScanState& state,
                                                 std::string_view raw_path);
 
+// The record of a raw path that register_path has accepted; a reference into
+// the registry, valid until the next registration.
+[[nodiscard]] const PathRecord& registered_record(const ScanState& state,
+                                                  std::string_view raw_path);
+
 [[nodiscard]] GitResult<std::optional<std::string>> read_checked_file(Os& os, ScanState& state,
                                                                       std::string_view raw_path);
 

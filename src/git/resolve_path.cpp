@@ -1,26 +1,42 @@
 #include "git/resolve_path.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "common/win_path.h"
 #include "git/classify_path.h"
+#include "git/full_path.h"
 #include "git/path_text.h"
 
 namespace okapi {
 namespace {
 
-// The path as the next pass reads it: path text, with a leading \\?\ dropped.
-OsString working_text(std::string_view path) {
-  std::string text = path_text(path);
-  if (text.starts_with("//?/")) text.erase(0, 4);
-  return text;
+constexpr std::string_view kVerbatimPrefix = "\\\\?\\";
+constexpr std::size_t kVerbatimDiskPrefixLength = 6;  // \\?\C:
+
+// classify_path lets a path that starts with "//?/" through only as \\?\X:.
+bool has_verbatim_disk_prefix(std::string_view path) {
+  return path.size() >= kVerbatimDiskPrefixLength &&
+         path_text(path.substr(0, kVerbatimPrefix.size())) == "//?/";
 }
 
-void append_name(std::string& path, std::string_view name) {
-  if (!path.empty() && path.back() != '\\' && path.back() != '/') path.push_back('\\');
-  path.append(name);
+// \\?\C:\x reaches the file system as written, and the other spellings of that
+// prefix (//?/C:/x) are normalised like device paths, where '..' could climb
+// over the drive. Either way only names that read the same once made full are
+// taken, as the plain path.
+GitResult<OsString> plain_form_of_verbatim(std::string_view path) {
+  std::string names(path.substr(kVerbatimDiskPrefixLength));
+  if (!path.starts_with(kVerbatimPrefix)) std::ranges::replace(names, '/', '\\');
+  if (!has_literal_names(names, /*dot_names=*/false)) return refuse(ACCESS_BLOCKED);
+  return OsString(path.substr(kVerbatimPrefix.size()));
+}
+
+GitResult<OsString> full_or_refuse(std::string_view absolute) {
+  auto full = full_path_text(absolute);
+  if (!full) return refuse(ACCESS_BLOCKED);
+  return std::move(full->text);
 }
 
 GitResult<LinkState> examine(Os& os, const std::string& path, LinkCache& cache) {
@@ -42,39 +58,29 @@ GitResult<LinkState> examine(Os& os, const std::string& path, LinkCache& cache) 
   return state;
 }
 
-// Where a link at `at` leads, with the components the walk had not reached yet.
-GitResult<OsString> follow_link(Os& os, const std::string& at, const OsString& target,
-                                const std::vector<PathComponent>& rest) {
+// The full path a link at `at` leads to. The target is stored as the file
+// system reads it, without the Win32 normalisation: only a relative target's
+// '.' and '..' are applied, as text from the link's directory.
+GitResult<OsString> link_destination(Os& os, const std::string& at, const OsString& target) {
   if (auto allowed = classify_path(os, target); !allowed) return std::unexpected(allowed.error());
-  WinPath next;
-  if (WinPath(target).is_absolute()) {
-    next = WinPath(target);
-  } else {
-    auto parent = WinPath(at).parent();
-    if (!parent) return refuse(NETWORK_REFUSAL);
-    next = parent->join(WinPath(target));
-  }
-  std::string text = next.text();
-  for (const PathComponent& component : rest) {
-    switch (component.kind) {
-      case ComponentKind::Prefix:
-        text.append(component.text);
-        break;
-      case ComponentKind::Root:
-        text.push_back('\\');
-        break;
-      case ComponentKind::CurDir:
-        append_name(text, ".");
-        break;
-      case ComponentKind::ParentDir:
-        append_name(text, "..");
-        break;
-      case ComponentKind::Normal:
-        append_name(text, component.text);
-        break;
+  const WinPath target_path(target);
+  if (target_path.is_absolute()) {
+    const std::size_t prefix_length = target_path.prefix()->text.size();
+    if (!has_literal_names(std::string_view(target).substr(prefix_length), /*dot_names=*/false)) {
+      return refuse(ACCESS_BLOCKED);
     }
+    if (has_verbatim_disk_prefix(target)) {
+      return full_or_refuse(std::string_view(target).substr(kVerbatimPrefix.size()));
+    }
+    return full_or_refuse(target);
   }
-  return working_text(text);
+  if (!has_literal_names(target, /*dot_names=*/true)) return refuse(ACCESS_BLOCKED);
+  auto parent = WinPath(at).parent();
+  if (!parent) return refuse(NETWORK_REFUSAL);
+  auto full = full_path_text(parent->join(target_path).text());
+  // The system fails such a target rather than stopping at the root.
+  if (!full || full->above_root) return refuse(ACCESS_BLOCKED);
+  return std::move(full->text);
 }
 
 struct PassResult {
@@ -82,41 +88,35 @@ struct PassResult {
   OsString path;  // the result when finished, otherwise the next working path
 };
 
-// One walk over the components of `working`, following at most one link.
+// One walk over the components of the full path `working`, following at most one link.
 GitResult<PassResult> walk_once(Os& os, const OsString& working, LinkCache& cache) {
-  const WinPath path(working);
+  const WinPath path(working);  // the components are views into it
   const std::vector<PathComponent> components = path.components();
   std::string resolved;
-  std::vector<std::size_t> before_name;  // length of `resolved` before each name
   for (std::size_t i = 0; i < components.size(); ++i) {
     const PathComponent& component = components[i];
     switch (component.kind) {
       case ComponentKind::Prefix:
         resolved.append(component.text);
         continue;
-      case ComponentKind::CurDir:
-        continue;
-      case ComponentKind::ParentDir:
-        if (!before_name.empty()) {
-          resolved.resize(before_name.back());
-          before_name.pop_back();
-        }
-        continue;
       case ComponentKind::Root:
         resolved.push_back('\\');
         break;
-      case ComponentKind::Normal:
-        before_name.push_back(resolved.size());
-        append_name(resolved, component.text);
+      default:  // a name: a full path has no '.' or '..'
+        if (!resolved.ends_with('\\')) resolved.push_back('\\');
+        resolved.append(component.text);
         break;
     }
     auto state = examine(os, resolved, cache);
     if (!state) return std::unexpected(state.error());
     if (state->kind != LinkState::Kind::Link) continue;
-    const std::vector<PathComponent> rest(components.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                          components.end());
-    auto next = follow_link(os, resolved, state->target, rest);
+    auto next = link_destination(os, resolved, state->target);
     if (!next) return std::unexpected(next.error());
+    // The names after the link are already full: they go on unchanged.
+    for (std::size_t j = i + 1; j < components.size(); ++j) {
+      if (!next->ends_with('\\')) next->push_back('\\');
+      next->append(components[j].text);
+    }
     return PassResult{false, std::move(*next)};
   }
   return PassResult{true, std::move(resolved)};
@@ -127,12 +127,23 @@ GitResult<PassResult> walk_once(Os& os, const OsString& working, LinkCache& cach
 GitResult<OsString> resolve_path(Os& os, std::string_view path, LinkCache& cache) {
   if (auto allowed = classify_path(os, path); !allowed) return std::unexpected(allowed.error());
 
-  OsString working = path_text(path).starts_with("//?/") ? working_text(path) : OsString(path);
+  // Windows makes the raw text full before it follows any link, so '..' after
+  // a link climbs from the link's own directory, not from its target.
+  OsString working(path);
+  if (has_verbatim_disk_prefix(path)) {
+    auto plain = plain_form_of_verbatim(path);
+    if (!plain) return plain;
+    working = std::move(*plain);
+  }
   if (!WinPath(working).is_absolute()) {
     auto current = os.current_directory();
     if (!current) return refuse_with(current.error().text());
     working = WinPath(*current).join(WinPath(working)).text();
+    if (!WinPath(working).is_absolute()) return refuse(ACCESS_BLOCKED);
   }
+  auto full = full_or_refuse(working);
+  if (!full) return full;
+  working = std::move(*full);
 
   for (int passes = 0;; ++passes) {
     if (passes == kMaxResolvePasses) return refuse(ACCESS_BLOCKED);

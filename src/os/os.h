@@ -30,6 +30,14 @@ inline constexpr std::uint32_t kArchive = 0x20;
 inline constexpr std::uint32_t kDevice = 0x40;
 inline constexpr std::uint32_t kNormal = 0x80;
 inline constexpr std::uint32_t kReparsePoint = 0x400;
+inline constexpr std::uint32_t kOffline = 0x1000;
+inline constexpr std::uint32_t kRecallOnOpen = 0x40000;
+inline constexpr std::uint32_t kRecallOnDataAccess = 0x400000;
+
+// A cloud placeholder: opening or reading it makes the system fetch its content.
+[[nodiscard]] constexpr bool is_cloud_placeholder(std::uint32_t attributes) {
+  return (attributes & (kOffline | kRecallOnOpen | kRecallOnDataAccess)) != 0;
+}
 }  // namespace file_attribute
 
 namespace reparse_tag {
@@ -44,7 +52,7 @@ struct FileMetadata {
   std::uint32_t attributes = 0;
   std::uint32_t reparse_tag = 0;  // 0 unless the reparse-point attribute is set
   std::uint64_t size = 0;
-  std::uint64_t last_write = 0;   // FILETIME units (100 ns since 1601)
+  std::uint64_t last_write = 0;  // FILETIME units (100 ns since 1601)
 
   [[nodiscard]] bool is_directory() const { return (attributes & file_attribute::kDirectory) != 0; }
   [[nodiscard]] bool is_reparse_point() const {
@@ -53,6 +61,9 @@ struct FileMetadata {
   // Symbolic links and junctions: a reparse point whose tag is a name surrogate.
   [[nodiscard]] bool is_name_surrogate() const {
     return is_reparse_point() && (reparse_tag & reparse_tag::kNameSurrogateBit) != 0;
+  }
+  [[nodiscard]] bool is_cloud_placeholder() const {
+    return file_attribute::is_cloud_placeholder(attributes);
   }
 };
 
@@ -104,12 +115,19 @@ class Os {
   virtual OsResult<OsString> read_link(const OsString& path) = 0;
   // Opens for reading, sharing read, write and delete; links on the way are followed.
   virtual OsResult<std::unique_ptr<OsFile>> open_read(const OsString& path) = 0;
+  // The same, except that a final reparse point is opened as itself and refused:
+  // when the opened object is a reparse point of any kind, the open fails with
+  // error 4395. Links before the final component are followed.
+  virtual OsResult<std::unique_ptr<OsFile>> open_read_no_follow(const OsString& path) = 0;
   virtual OsResult<std::vector<DirEntry>> list_directory(const OsString& path) = 0;
   virtual OsResult<OsString> current_directory() = 0;
   // GetFullPathNameW.
   virtual OsResult<OsString> full_path(const OsString& path) = 0;
   // GetDriveTypeW of a root such as "C:\".
   virtual DriveType drive_type(const OsString& root) = 0;
+  // QueryDosDeviceW of "X:": the first target of the drive letter's DOS device,
+  // "\Device\HarddiskVolume3" for a volume, "\??\C:\dir" for a drive made with subst.
+  virtual OsResult<OsString> dos_device_target(char drive_letter) = 0;
   // Creates the directory and every missing ancestor; existing directories are fine.
   virtual OsResult<void> create_directories(const OsString& path) = 0;
   // Creates a new file for writing (fails when it exists), sharing read, write and delete.

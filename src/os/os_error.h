@@ -27,6 +27,7 @@ inline constexpr std::uint32_t kAlreadyExists = 183;
 inline constexpr std::uint32_t kPipeBusy = 231;
 inline constexpr std::uint32_t kNoData = 232;
 inline constexpr std::uint32_t kNotAReparsePoint = 4390;
+inline constexpr std::uint32_t kReparsePointEncountered = 4395;
 inline constexpr std::uint32_t kDirectory = 267;
 }  // namespace win32_error
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/win_path.h"
-#include "status/file_retry.h"
+#include "os/file_retry.h"
 
 namespace okapi {
 namespace {

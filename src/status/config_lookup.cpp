@@ -4,7 +4,7 @@
 
 #include "common/text.h"
 #include "common/win_path.h"
-#include "status/bounded_read.h"
+#include "os/bounded_read.h"
 
 namespace okapi {
 namespace {

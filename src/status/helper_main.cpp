@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "status/branch_query.h"
 #include "status/config_lookup.h"
 #include "status/pane_status.h"
 #include "status/render.h"
@@ -44,7 +45,7 @@ int run_status_helper(Os& os, const HelperSteps& steps) {
   return kExitOk;
 }
 
-HelperSteps default_helper_steps() {
+HelperSteps helper_steps(ProcessRunner& runner, GateCache& cache) {
   HelperSteps steps;
   steps.load_settings = [](Os& os) {
     const Config config = load_terminal_config(os);
@@ -55,7 +56,17 @@ HelperSteps default_helper_steps() {
     // A pane file that cannot be written only leaves the badge as it was.
     (void)write_pane_status(os, input, branch, now_ms);
   };
+  steps.query_branch = [&runner, &cache](Os& os, const std::string& cwd) {
+    return query_git_branch(os, runner, cache, cwd);
+  };
   return steps;
+}
+
+HelperSteps default_helper_steps() {
+  static SandboxedRunner runner;
+  // The gate's answers live as long as the process.
+  static GateCache cache;
+  return helper_steps(runner, cache);
 }
 
 }  // namespace okapi

@@ -9,7 +9,9 @@
 
 #include "common/ui_language.h"
 #include "config/claude_line_fields.h"
+#include "git/gate_cache.h"
 #include "os/os.h"
+#include "process/runner.h"
 #include "status/status_document.h"
 #include "status/status_input.h"
 
@@ -35,7 +37,11 @@ struct HelperSteps {
       write_pane_status;
 };
 
-// The steps of the shipped program.
+// The steps of the shipped program: Git runs through `runner`, and the gate
+// remembers its answers in `cache`. Both must outlive the steps.
+[[nodiscard]] HelperSteps helper_steps(ProcessRunner& runner, GateCache& cache);
+
+// helper_steps with the sandboxed runner and the process's one gate cache.
 [[nodiscard]] HelperSteps default_helper_steps();
 
 // Returns the exit code. Arguments play no part.

@@ -1,14 +1,12 @@
 #include "status/status_document.h"
 
-#include <algorithm>
 #include <span>
 
 #include "common/text.h"
+#include "os/bounded_read.h"
 
 namespace okapi {
 namespace {
-
-constexpr std::size_t kReadChunk = 64 * 1024;
 
 std::unexpected<DocumentRefusal> refused(DocumentRefusal::Reason reason, std::string detail = {}) {
   return std::unexpected(DocumentRefusal{.reason = reason, .detail = std::move(detail)});
@@ -17,18 +15,13 @@ std::unexpected<DocumentRefusal> refused(DocumentRefusal::Reason reason, std::st
 }  // namespace
 
 std::expected<std::string, DocumentRefusal> read_status_stdin(Os& os) {
-  // One byte past the limit tells a document of exactly the limit from a larger one.
-  constexpr std::size_t kReadLimit = kMaxStatusInputBytes + 1;
-  std::string bytes;
-  while (bytes.size() < kReadLimit) {
-    const std::size_t have = bytes.size();
-    bytes.resize(have + std::min(kReadChunk, kReadLimit - have));
-    auto got = os.read_stdin(std::as_writable_bytes(std::span(bytes).subspan(have)));
-    if (!got) return refused(DocumentRefusal::Reason::Unreadable, got.error().text());
-    bytes.resize(have + *got);
-    if (*got == 0) return bytes;
+  auto bytes = read_stream_bounded(
+      [&](std::span<std::byte> buffer) { return os.read_stdin(buffer); }, kMaxStatusInputBytes);
+  if (bytes) return std::move(*bytes);
+  if (bytes.error().kind != ErrorKind::Os && bytes.error().message == kFileExceedsSizeLimit) {
+    return refused(DocumentRefusal::Reason::TooLarge);
   }
-  return refused(DocumentRefusal::Reason::TooLarge);
+  return refused(DocumentRefusal::Reason::Unreadable, bytes.error().text());
 }
 
 std::expected<StatusInput, DocumentRefusal> parse_status_document(std::string_view bytes) {

@@ -54,13 +54,42 @@ std::string FakeOs::message_for(std::uint32_t code) {
       return "The name of the file cannot be resolved by the system.";
     case 4390:
       return "The file or directory is not a reparse point.";
+    case 4395:
+      return "The object manager encountered a reparse point while retrieving an object.";
     default:
       return "Unknown error.";
   }
 }
 
+namespace {
+
+// Operations whose argument is a path.
+bool takes_path(FakeOp op) {
+  return op <= FakeOp::FileMetadata && op != FakeOp::CurrentDirectory;
+}
+
+}  // namespace
+
 OsResult<void> FakeOs::begin(FakeOp op, const OsString& path) {
   ++counters_.calls[static_cast<std::size_t>(op)];
+  current_op_ = op;
+  current_path_ = path;
+  if (takes_path(op)) {
+    const std::string key = path_key(path);
+    const int count = ++path_calls_[{op, key}];
+    for (std::size_t i = 0; i < triggers_.size(); ++i) {
+      if (triggers_[i].op != op || triggers_[i].path_key != key || triggers_[i].at_count != count) {
+        continue;
+      }
+      auto change = std::move(triggers_[i].change);
+      triggers_.erase(triggers_.begin() + static_cast<std::ptrdiff_t>(i));
+      --i;
+      const bool was_in_hook = in_hook_;
+      in_hook_ = true;
+      change();
+      in_hook_ = was_in_hook;
+    }
+  }
   if (hook_ && !in_hook_) {
     in_hook_ = true;
     hook_(op, path);
@@ -85,6 +114,24 @@ bool FakeOs::take_zero_write(const OsString& path) {
     return true;
   }
   return false;
+}
+
+void FakeOs::reset_counters() {
+  counters_ = {};
+  path_calls_.clear();
+  network_touches_.clear();
+}
+
+int FakeOs::calls(FakeOp op, const OsString& path) const {
+  const auto found = path_calls_.find({op, path_key(path)});
+  return found == path_calls_.end() ? 0 : found->second;
+}
+
+void FakeOs::on_call(FakeOp op, const OsString& path, int nth, std::function<void()> change) {
+  const std::string key = path_key(path);
+  const auto counted = path_calls_.find({op, key});
+  const int so_far = counted == path_calls_.end() ? 0 : counted->second;
+  triggers_.push_back(Trigger{op, key, so_far + nth, std::move(change)});
 }
 
 void FakeOs::fail(FakeOp op, const OsString& path, std::uint32_t code, int times) {

@@ -23,6 +23,12 @@
 //
 // Fixture calls (add_*, set_*, file_content, exists...) are not counted, do
 // not run the hook and report misuse as a test failure.
+//
+// For the gate's tests it also keeps: per-path operation counts, a record of
+// every touch of a share or remote drive (also one reached through a link),
+// triggers that change the machine on the Nth call of an operation on a path,
+// and directory last-write times that move whenever an entry is added,
+// removed or renamed in the directory (by an operation or a fixture call).
 
 #include <array>
 #include <chrono>
@@ -44,10 +50,12 @@ enum class FakeOp {
   MetadataNoFollow,
   ReadLink,
   OpenRead,
+  OpenReadNoFollow,
   ListDirectory,
   CurrentDirectory,
   FullPath,
   DriveType,
+  DosDevice,
   CreateDirectories,
   CreateNewFile,
   Rename,
@@ -76,13 +84,23 @@ struct FakeOsCounters {
   [[nodiscard]] int metadata_follow() const { return (*this)[FakeOp::MetadataFollow]; }
   [[nodiscard]] int metadata_no_follow() const { return (*this)[FakeOp::MetadataNoFollow]; }
   [[nodiscard]] int read_link() const { return (*this)[FakeOp::ReadLink]; }
-  [[nodiscard]] int open_read() const { return (*this)[FakeOp::OpenRead]; }
+  // Opens of either kind.
+  [[nodiscard]] int open_read() const {
+    return (*this)[FakeOp::OpenRead] + (*this)[FakeOp::OpenReadNoFollow];
+  }
   [[nodiscard]] int list_directory() const { return (*this)[FakeOp::ListDirectory]; }
   [[nodiscard]] int create_directories() const { return (*this)[FakeOp::CreateDirectories]; }
   [[nodiscard]] int create_new_file() const { return (*this)[FakeOp::CreateNewFile]; }
   [[nodiscard]] int rename() const { return (*this)[FakeOp::Rename]; }
   [[nodiscard]] int delete_file() const { return (*this)[FakeOp::Delete]; }
   [[nodiscard]] int sleep() const { return (*this)[FakeOp::Sleep]; }
+};
+
+// One operation that reached a share or a drive of type remote.
+struct FakeNetworkTouch {
+  FakeOp op;
+  OsString path;  // as handed to the operation
+  OsString root;  // the share or drive root reached, "\\server\share\" or "N:\"
 };
 
 class FakeOs final : public Os {
@@ -114,6 +132,9 @@ class FakeOs final : public Os {
   void set_last_write(const OsString& path, std::uint64_t filetime);
   void set_drive_type(char letter, DriveType type);  // creates the drive when needed
   void add_share(const OsString& unc_root);          // "\\server\share", drive type remote
+  // What dos_device_target reports for the drive: "\??\C:\dir" makes it a subst
+  // drive. A drive with files reports "\Device\HarddiskVolumeN" unless set.
+  void set_dos_device_target(char letter, const OsString& target);
   void set_cwd(const OsString& absolute_path);
   void set_env(std::string_view name, std::string_view value);
   void unset_env(std::string_view name);
@@ -146,7 +167,22 @@ class FakeOs final : public Os {
 
   // --- observation ---
   [[nodiscard]] const FakeOsCounters& counters() const { return counters_; }
-  void reset_counters() { counters_ = {}; }
+  // Also clears the per-path counts and the network touches.
+  void reset_counters();
+  // Calls of `op` on `path`; spellings of one location count together (links
+  // are not followed to decide that).
+  [[nodiscard]] int calls(FakeOp op, const OsString& path) const;
+  // Every (operation, location) pair with its count; the location is the
+  // fake's folded absolute text.
+  [[nodiscard]] const std::map<std::pair<FakeOp, std::string>, int>& path_calls() const {
+    return path_calls_;
+  }
+  [[nodiscard]] const std::vector<FakeNetworkTouch>& network_touches() const {
+    return network_touches_;
+  }
+  // Runs `change` when `op` is called on `path` for the `nth` time (counting
+  // from now), before the operation acts; once.
+  void on_call(FakeOp op, const OsString& path, int nth, std::function<void()> change);
   // Runs before every counted operation (not again while it runs).
   void set_hook(Hook hook) { hook_ = std::move(hook); }
 
@@ -169,10 +205,12 @@ class FakeOs final : public Os {
   OsResult<FileMetadata> metadata(const OsString& path, bool follow_links) override;
   OsResult<OsString> read_link(const OsString& path) override;
   OsResult<std::unique_ptr<OsFile>> open_read(const OsString& path) override;
+  OsResult<std::unique_ptr<OsFile>> open_read_no_follow(const OsString& path) override;
   OsResult<std::vector<DirEntry>> list_directory(const OsString& path) override;
   OsResult<OsString> current_directory() override;
   OsResult<OsString> full_path(const OsString& path) override;
   DriveType drive_type(const OsString& root) override;
+  OsResult<OsString> dos_device_target(char drive_letter) override;
   OsResult<void> create_directories(const OsString& path) override;
   OsResult<std::unique_ptr<OsFile>> create_new_file(const OsString& path) override;
   OsResult<void> rename_replace(const OsString& from, const OsString& to) override;
@@ -207,10 +245,33 @@ class FakeOs final : public Os {
   struct Drive {
     DriveType type = DriveType::Fixed;
     std::shared_ptr<Node> root;
+    std::optional<OsString> dos_device_target;
   };
 
-  // Counts the operation, runs the hook, then applies a scripted failure if one matches.
+  struct Trigger {
+    FakeOp op;
+    std::string path_key;
+    int at_count;  // fires when the per-path count reaches this
+    std::function<void()> change;
+  };
+  // Fixture calls walk the tree without it counting as a touch of the network.
+  class Quiet {
+   public:
+    explicit Quiet(const FakeOs& os) : os_(os) { ++os_.quiet_; }
+    ~Quiet() { --os_.quiet_; }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+   private:
+    const FakeOs& os_;
+  };
+
+  // Counts the operation, runs the hook and triggers, then applies a scripted
+  // failure if one matches.
   OsResult<void> begin(FakeOp op, const OsString& path);
+  void note_root_reached(const Location& at) const;
+  // A directory's last-write time moves on every change of its entries.
+  void touch(Node& directory) const;
   bool take_zero_write(const OsString& path);
   [[nodiscard]] std::string path_key(const OsString& path) const;
 
@@ -244,6 +305,12 @@ class FakeOs final : public Os {
   std::optional<std::uint32_t> secure_search_error_;
 
   FakeOsCounters counters_;
+  std::map<std::pair<FakeOp, std::string>, int> path_calls_;
+  std::vector<Trigger> triggers_;
+  mutable std::vector<FakeNetworkTouch> network_touches_;
+  mutable int quiet_ = 0;
+  FakeOp current_op_ = FakeOp::GetEnv;
+  OsString current_path_;
   Hook hook_;
   bool in_hook_ = false;
 

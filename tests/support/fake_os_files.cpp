@@ -101,6 +101,18 @@ OsResult<std::unique_ptr<OsFile>> FakeOs::open_read(const OsString& path) {
   return std::make_unique<FakeFile>(*this, found->node, path, false);
 }
 
+OsResult<std::unique_ptr<OsFile>> FakeOs::open_read_no_follow(const OsString& path) {
+  if (auto ok = begin(FakeOp::OpenReadNoFollow, path); !ok) return std::unexpected(ok.error());
+  auto found = find(path, false);
+  if (!found) return std::unexpected(found.error());
+  if (found->node->is_link() || found->node->kind == Node::Kind::Reparse) {
+    return failure<std::unique_ptr<OsFile>>(win32_error::kReparsePointEncountered);
+  }
+  if (is_locked(*found->node))
+    return failure<std::unique_ptr<OsFile>>(win32_error::kSharingViolation);
+  return std::make_unique<FakeFile>(*this, found->node, path, false);
+}
+
 OsResult<std::vector<DirEntry>> FakeOs::list_directory(const OsString& path) {
   if (auto ok = begin(FakeOp::ListDirectory, path); !ok) return std::unexpected(ok.error());
   auto found = find(path, true);
@@ -139,7 +151,9 @@ DriveType FakeOs::drive_type(const OsString& root) {
   }
   if (prefix->kind == PrefixKind::Unc || prefix->kind == PrefixKind::VerbatimUnc) {
     auto at = locate_from(root, Location{});
-    return at && shares_.contains(at->share_key) ? DriveType::Remote : DriveType::NoRootDir;
+    if (!at) return DriveType::NoRootDir;
+    note_root_reached(*at);  // asking about a share asks the server
+    return shares_.contains(at->share_key) ? DriveType::Remote : DriveType::NoRootDir;
   }
   std::string_view letter = prefix->first;
   if (prefix->kind == PrefixKind::DeviceNs && letter.size() == 2 && letter[1] == ':') {
@@ -149,6 +163,17 @@ DriveType FakeOs::drive_type(const OsString& root) {
   }
   const auto drive = drives_.find(fold_name(letter)[0]);
   return drive == drives_.end() ? DriveType::NoRootDir : drive->second.type;
+}
+
+OsResult<OsString> FakeOs::dos_device_target(char drive_letter) {
+  const OsString name{drive_letter, ':'};
+  if (auto ok = begin(FakeOp::DosDevice, name); !ok) return std::unexpected(ok.error());
+  const auto drive = drives_.find(fold_name(name.substr(0, 1))[0]);
+  if (drive == drives_.end()) return std::unexpected(error(2));
+  if (drive->second.dos_device_target) return *drive->second.dos_device_target;
+  if (!drive->second.root) return std::unexpected(error(2));
+  const auto volume = std::distance(drives_.begin(), drive) + 1;
+  return "\\Device\\HarddiskVolume" + std::to_string(volume);
 }
 
 OsResult<void> FakeOs::create_directories(const OsString& path) {
@@ -177,6 +202,7 @@ OsResult<void> FakeOs::create_directories(const OsString& path) {
     made->kind = Node::Kind::Directory;
     made->name = name;
     made->last_write = filetime_now();
+    touch(*current);
     current->children[fold_name(name)] = made;
     current = made;
   }
@@ -193,6 +219,7 @@ OsResult<std::unique_ptr<OsFile>> FakeOs::create_new_file(const OsString& path) 
   node->name = found->name;
   node->extra_attributes = file_attribute::kArchive;
   node->last_write = filetime_now();
+  touch(*found->parent);
   found->parent->children[fold_name(node->name)] = node;
   return std::make_unique<FakeFile>(*this, std::move(node), path, true);
 }
@@ -230,6 +257,8 @@ OsResult<void> FakeOs::rename_replace(const OsString& from, const OsString& to) 
     }
   }
   std::shared_ptr<Node> moving = source->node;
+  touch(*source->parent);
+  touch(*dest->parent);
   source->parent->children.erase(fold_name(source->name));
   moving->name = dest->name;
   dest->parent->children[fold_name(dest->name)] = std::move(moving);
@@ -244,6 +273,7 @@ OsResult<void> FakeOs::delete_file(const OsString& path) {
   if (found->node->has_directory_attribute()) return failure<void>(win32_error::kAccessDenied);
   if (is_locked(*found->node)) return failure<void>(win32_error::kSharingViolation);
   // The read-only attribute is cleared first, as the real backend does.
+  touch(*found->parent);
   found->parent->children.erase(fold_name(found->name));
   return {};
 }

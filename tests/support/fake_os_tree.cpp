@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/text.h"
 #include "common/win_path.h"
 #include "os/link_target.h"
@@ -143,9 +145,26 @@ OsResult<std::shared_ptr<FakeOs::Node>> FakeOs::root_of(const Location& at) cons
   return share->second;
 }
 
+void FakeOs::note_root_reached(const Location& at) const {
+  if (quiet_ > 0) return;
+  const bool remote_drive =
+      at.drive != 0 && drives_.contains(at.drive) && drives_.at(at.drive).type == DriveType::Remote;
+  if (at.drive != 0 && !remote_drive) return;
+  Location root = at;
+  root.names.clear();
+  root.trailing_separator = false;
+  network_touches_.push_back(FakeNetworkTouch{current_op_, current_path_, root.text()});
+}
+
+void FakeOs::touch(Node& directory) const {
+  directory.last_write = std::max(filetime_now(), directory.last_write + 1);
+}
+
 OsResult<FakeOs::Found> FakeOs::walk(Location at, bool follow_final) const {
   int hops = 0;
   for (;;) {
+    // A share is reached even when it turns out not to exist.
+    note_root_reached(at);
     auto root = root_of(at);
     if (!root) return std::unexpected(root.error());
     std::shared_ptr<Node> node = *root;
@@ -212,6 +231,7 @@ OsResult<FakeOs::Found> FakeOs::find_parent(const OsString& path) const {
 }
 
 FakeOs::Found FakeOs::must_find(const OsString& path, bool follow_final) const {
+  const Quiet quiet(*this);
   auto found = find(path, follow_final);
   if (!found) {
     ADD_FAILURE() << "FakeOs: no " << path << ": " << found.error().text();
@@ -260,6 +280,7 @@ bool FakeOs::is_locked(const Node& node) const {
 // --- set-up ---
 
 std::shared_ptr<FakeOs::Node> FakeOs::add_node(const OsString& path, std::shared_ptr<Node> node) {
+  const Quiet quiet(*this);
   auto at = locate(path);
   if (!at || at->names.empty()) {
     ADD_FAILURE() << "FakeOs: cannot add " << path;
@@ -290,11 +311,13 @@ std::shared_ptr<FakeOs::Node> FakeOs::add_node(const OsString& path, std::shared
     made->kind = Node::Kind::Directory;
     made->name = at->names[i];
     made->last_write = filetime_now();
+    touch(*current);
     current->children[fold_name(made->name)] = made;
     current = made;
   }
   node->name = at->names.back();
   if (node->last_write == 0) node->last_write = filetime_now();
+  touch(*current);
   current->children[fold_name(node->name)] = node;
   return node;
 }
@@ -308,6 +331,7 @@ void FakeOs::add_file(const OsString& path, std::string_view content) {
 }
 
 void FakeOs::add_dir(const OsString& path) {
+  const Quiet quiet(*this);
   auto existing = find(path, true);
   if (existing && existing->node->is_directory()) return;
   auto node = std::make_shared<Node>();
@@ -341,11 +365,13 @@ void FakeOs::add_reparse_point(const OsString& path, std::uint32_t tag, bool is_
 }
 
 void FakeOs::remove(const OsString& path) {
+  const Quiet quiet(*this);
   auto found = find_parent(path);
   if (!found || !found->node) {
     ADD_FAILURE() << "FakeOs: nothing to remove at " << path;
     return;
   }
+  touch(*found->parent);
   found->parent->children.erase(fold_name(found->name));
 }
 
@@ -388,6 +414,15 @@ void FakeOs::set_drive_type(char letter, DriveType type) {
   if (!has_files) drive.root.reset();
 }
 
+void FakeOs::set_dos_device_target(char letter, const OsString& target) {
+  Drive& drive = drives_[upper(letter)];
+  if (!drive.root) {
+    drive.root = std::make_shared<Node>();
+    drive.root->kind = Node::Kind::Directory;
+  }
+  drive.dos_device_target = target;
+}
+
 void FakeOs::add_share(const OsString& unc_root) {
   auto at = locate_from(unc_root, Location{});
   if (!at || at->drive != 0) {
@@ -414,22 +449,26 @@ void FakeOs::set_cwd(const OsString& absolute_path) {
 // --- inspection ---
 
 bool FakeOs::exists(const OsString& path) const {
+  const Quiet quiet(*this);
   return find(path, false).has_value();
 }
 
 std::optional<std::string> FakeOs::file_content(const OsString& path) const {
+  const Quiet quiet(*this);
   auto found = find(path, true);
   if (!found || found->node->is_directory()) return std::nullopt;
   return found->node->content;
 }
 
 std::optional<FileMetadata> FakeOs::peek_metadata(const OsString& path) const {
+  const Quiet quiet(*this);
   auto found = find(path, false);
   if (!found) return std::nullopt;
   return metadata_of(*found->node);
 }
 
 std::vector<std::string> FakeOs::names_in(const OsString& dir) const {
+  const Quiet quiet(*this);
   std::vector<std::string> names;
   auto found = find(dir, true);
   if (!found || !found->node->is_directory()) return names;

@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "common/text.h"
+#include "os/bounded_read.h"
 #include "os/win32/unique_handle.h"
 #include "os/win32/win32_os.h"
 #include "os/win32/windows_api.h"
 #include "status/atomic_write.h"
-#include "status/bounded_read.h"
 #include "temp_folder.h"
 
 namespace okapi {

@@ -104,6 +104,21 @@ TEST_F(Win32OsTest, OpenReadReadsAndSharesTheFile) {
   EXPECT_EQ(meta->size, 16u);
 }
 
+// Links cannot be made under Wine; what can be shown is that the open without
+// following reads plain files and directories as the ordinary open does.
+TEST_F(Win32OsTest, OpenWithoutFollowingReadsPlainFilesAndOpensDirectories) {
+  ASSERT_TRUE(write_test_file(temp / "plain.txt", "plain"));
+  auto file = os.open_read_no_follow(temp / "plain.txt");
+  ASSERT_TRUE(file) << file.error().text();
+  EXPECT_EQ(read_all(**file), "plain");
+  auto dir = os.open_read_no_follow(temp.path());
+  ASSERT_TRUE(dir) << dir.error().text();
+  EXPECT_TRUE((*dir)->metadata()->is_directory());
+  auto missing = os.open_read_no_follow(temp / "missing.txt");
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().is_os(win32_error::kFileNotFound));
+}
+
 TEST_F(Win32OsTest, OpenReadOpensADirectorySoItsAttributesTell) {
   auto dir = os.open_read(temp.path());
   ASSERT_TRUE(dir) << dir.error().text();

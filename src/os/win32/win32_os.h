@@ -13,10 +13,12 @@ class Win32Os final : public Os {
   OsResult<FileMetadata> metadata(const OsString& path, bool follow_links) override;
   OsResult<OsString> read_link(const OsString& path) override;
   OsResult<std::unique_ptr<OsFile>> open_read(const OsString& path) override;
+  OsResult<std::unique_ptr<OsFile>> open_read_no_follow(const OsString& path) override;
   OsResult<std::vector<DirEntry>> list_directory(const OsString& path) override;
   OsResult<OsString> current_directory() override;
   OsResult<OsString> full_path(const OsString& path) override;
   DriveType drive_type(const OsString& root) override;
+  OsResult<OsString> dos_device_target(char drive_letter) override;
   OsResult<void> create_directories(const OsString& path) override;
   OsResult<std::unique_ptr<OsFile>> create_new_file(const OsString& path) override;
   OsResult<void> rename_replace(const OsString& from, const OsString& to) override;

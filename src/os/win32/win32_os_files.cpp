@@ -124,6 +124,25 @@ OsResult<std::unique_ptr<OsFile>> Win32Os::open_read(const OsString& path) {
   return std::make_unique<win32::Win32File>(std::move(file));
 }
 
+OsResult<std::unique_ptr<OsFile>> Win32Os::open_read_no_follow(const OsString& path) {
+  auto wide = wide_path(path);
+  if (!wide) return std::unexpected(wide.error());
+  // The reparse point itself is opened, so nothing behind it (a link's target, a
+  // cloud file's content) is reached; its attributes then refuse it.
+  UniqueHandle file(CreateFileW(
+      wide->c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file) return fail_last<std::unique_ptr<OsFile>>();
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!GetFileInformationByHandleEx(file.get(), FileAttributeTagInfo, &tag, sizeof tag)) {
+    return fail_last<std::unique_ptr<OsFile>>();
+  }
+  if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return std::unexpected(os_error(win32_error::kReparsePointEncountered));
+  }
+  return std::make_unique<win32::Win32File>(std::move(file));
+}
+
 OsResult<std::vector<DirEntry>> Win32Os::list_directory(const OsString& path) {
   auto wide = wide_path(path);
   if (!wide) return std::unexpected(wide.error());
@@ -193,6 +212,22 @@ OsResult<OsString> Win32Os::full_path(const OsString& path) {
 DriveType Win32Os::drive_type(const OsString& root) {
   if (win32::has_interior_nul(root)) return DriveType::Unknown;
   return static_cast<DriveType>(GetDriveTypeW(to_wide(root).c_str()));
+}
+
+OsResult<OsString> Win32Os::dos_device_target(char drive_letter) {
+  const wchar_t name[] = {static_cast<wchar_t>(static_cast<unsigned char>(drive_letter)), L':',
+                          L'\0'};
+  // The answer is a list of NUL-terminated targets; the first one is in use.
+  std::wstring targets(MAX_PATH, L'\0');
+  constexpr std::size_t kMaxTargets = 65'536;
+  for (;;) {
+    const DWORD written = QueryDosDeviceW(name, targets.data(), static_cast<DWORD>(targets.size()));
+    if (written != 0) return from_wide(std::wstring_view(targets.c_str()));
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || targets.size() >= kMaxTargets) {
+      return fail_last<OsString>();
+    }
+    targets.resize(targets.size() * 2);
+  }
 }
 
 OsResult<void> Win32Os::create_directories(const OsString& path) {

@@ -40,7 +40,9 @@ TEST(WinPathParse, ComponentsRootsAndPrefixes) {
       {"C:/a/b", "P(C:) R [a] [b]", true, true},
       {"\\x", "R [x]", false, true},
       {"/x", "R [x]", false, true},
-      {"\\\\server", "R [server]", false, true},
+      {"\\\\server", "P(\\\\server) R", true, true},  // UNC without a share
+      {"\\\\server\\", "P(\\\\server) R", true, true},
+      {"//server/", "P(//server) R", true, true},
       {"\\\\server\\share", "P(\\\\server\\share) R", true, true},
       {"//server/share/x", "P(//server/share) R [x]", true, true},
       {"\\\\server\\share\\a\\..\\b", "P(\\\\server\\share) R [a] .. [b]", true, true},
@@ -80,6 +82,8 @@ TEST(WinPathParse, PrefixKindsAndParts) {
       {"\\\\?\\Volume{1}\\x", PrefixKind::Verbatim, "Volume{1}", ""},
       {"\\\\.\\COM1", PrefixKind::DeviceNs, "COM1", ""},
       {"\\\\srv\\sh", PrefixKind::Unc, "srv", "sh"},
+      {"\\\\server", PrefixKind::Unc, "server", ""},
+      {"//server/", PrefixKind::Unc, "server", ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
@@ -90,7 +94,6 @@ TEST(WinPathParse, PrefixKindsAndParts) {
     EXPECT_EQ(prefix->first, row.first);
     EXPECT_EQ(prefix->second, row.second);
   }
-  EXPECT_FALSE(WinPath("\\\\server").prefix());
   EXPECT_FALSE(WinPath("repo").prefix());
 }
 
@@ -111,6 +114,8 @@ TEST(WinPathJoin, FollowsTheWindowsRules) {
       {"", "x", "x"},
       {"a", "", "a\\"},
       {"C:\\a", "\\\\srv\\sh", "\\\\srv\\sh"},
+      {"C:\\x", "//server", "//server"},  // two separators start a UNC path, share or not
+      {"C:\\x", "\\\\server\\", "\\\\server\\"},
       {"\\\\?\\C:\\a", "b/c", "\\\\?\\C:\\a\\b\\c"},  // the right side is not verbatim
       {"\\\\?\\C:\\a\\b", "..\\c", "\\\\?\\C:\\a\\c"},
   };
@@ -138,6 +143,7 @@ TEST(WinPathParts, ParentFileNameAndExtension) {
       {"", std::nullopt, std::nullopt, std::nullopt},
       {"\\\\srv\\sh\\x", "\\\\srv\\sh\\", "x", std::nullopt},
       {"\\\\srv\\sh", std::nullopt, std::nullopt, std::nullopt},
+      {"\\\\server", std::nullopt, std::nullopt, std::nullopt},
       {"C:\\a\\..", "C:\\a", std::nullopt, std::nullopt},
       {".gitignore", "", ".gitignore", std::nullopt},
       {"a.tar.gz", "", "a.tar.gz", "gz"},

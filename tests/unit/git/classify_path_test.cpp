@@ -54,6 +54,9 @@ TEST_F(ClassifyPathTest, NamespacePrefixesAndNetworkForms) {
       {"\\\\server\\share\\repo", Verdict::Network},
       {"//server/share", Verdict::Network},
       {"\\/server/share", Verdict::Network},
+      {"\\\\server", Verdict::Network},  // UNC without a share
+      {"\\\\server\\", Verdict::Network},
+      {"//server/", Verdict::Network},
       {"\\\\.\\C:\\repo", Verdict::Network},
       {"\\\\?\\UNC\\server\\share", Verdict::Network},
       {"\\\\?\\Volume{01234567-89ab-cdef-0123-456789abcdef}\\", Verdict::Network},

@@ -358,7 +358,7 @@ TEST(ResolveAgainst, AbsoluteRootRelativeAndRelativeTexts) {
   const Row rows[] = {
       {"C:\\work", "D:\\x", "D:\\x"},
       {"C:\\work", "\\hooks", "C:\\hooks"},
-      {"C:\\work", "//\\hooks", "C:\\hooks"},
+      {"C:\\work", "//\\hooks", "//\\hooks"},  // two separators: UNC, which classify_path refuses
       {"\\\\server\\share\\work", "/x", "\\\\server\\share\\x"},
       {"C:\\work", "a\\b", "C:\\work\\a\\b"},
       {"work", "\\hooks", std::nullopt},

@@ -14,8 +14,8 @@ namespace okapi {
 
 // Readable failure messages for entry lists.
 inline void PrintTo(const ConfigEntry& entry, std::ostream* os) {
-  *os << "{" << ::testing::PrintToString(entry.key) << ", "
-      << ::testing::PrintToString(entry.value) << "}";
+  *os << "{" << ::testing::PrintToString(entry.key) << ", " << ::testing::PrintToString(entry.value)
+      << "}";
 }
 
 }  // namespace okapi
@@ -24,9 +24,8 @@ namespace okapi::testing_cases {
 
 // How Git itself treats a text that our parser accepts.
 enum class GitView {
-  Same,        // same values for the keys of interest, in the same order
-  Refuses,     // Git rejects the file (so Git would fail; our reading does not matter)
-  Different,   // Git reads other values; the row says why
+  Same,     // same values for the keys of interest, in the same order
+  Refuses,  // Git rejects the file (so Git would fail; our reading does not matter)
 };
 
 struct AcceptedConfig {
@@ -41,6 +40,8 @@ struct RefusedConfig {
   std::string_view text;
   std::string_view rule;     // the rule of ours that refuses it
   bool git_accepts = false;  // Git reads it (with includes off) without complaint
+  // What Git reads for the keys of interest, where that is the reason to refuse.
+  std::vector<ConfigEntry> git_reads = {};
 };
 
 inline const std::vector<AcceptedConfig>& accepted_configs() {
@@ -49,32 +50,44 @@ inline const std::vector<AcceptedConfig>& accepted_configs() {
       {"comments and blank lines only", "# a\n; b\n\n   \n\t# c \\\n", {}},
       {"byte-order mark", "\xEF\xBB\xBF[core]\nhooksPath = C:/h\n", {{"core.hookspath", "C:/h"}}},
       {"byte-order mark alone", "\xEF\xBB\xBF", {}},
-      {"section and name lowered, value keeps case", "[Remote \"Origin\"]\n\tURL = C:/X\n",
+      {"section and name lowered, value keeps case",
+       "[Remote \"Origin\"]\n\tURL = C:/X\n",
        {{"remote.url", "C:/X"}}},
-      {"quoted value with trailing comment", "[core]\n\thooksPath = \"C:/hooks\" # note\n",
+      {"quoted value with trailing comment",
+       "[core]\n\thooksPath = \"C:/hooks\" # note\n",
        {{"core.hookspath", "C:/hooks"}}},
       {"continuation inside a value", "[core] hooksPath = a\\\nb\n", {{"core.hookspath", "ab"}}},
-      {"continuation inside quotes", "[core]\nhooksPath = \"a \\\n b\"\n",
+      {"continuation inside quotes",
+       "[core]\nhooksPath = \"a \\\n b\"\n",
        {{"core.hookspath", "a  b"}}},
       {"semicolon inside quotes", "[include]\npath = \"x;y\"\n", {{"include.path", "x;y"}}},
-      {"semicolon outside quotes starts a comment", "[include]\npath = x;y\n",
+      {"semicolon outside quotes starts a comment",
+       "[include]\npath = x;y\n",
        {{"include.path", "x"}}},
       {"hash inside quotes", "[include]\npath = \"a#b\"c\n", {{"include.path", "a#bc"}}},
-      {"the five escapes", "[include]\npath = a\\tb\\\\c\\\"d\\ne\\bf\n",
+      {"the five escapes",
+       "[include]\npath = a\\tb\\\\c\\\"d\\ne\\bf\n",
        {{"include.path", "a\tb\\c\"d\ne\bf"}}},
       {"bare url dropped", "[remote \"o\"]\nurl\n", {}},
       {"empty url dropped", "[remote \"o\"]\nurl =\nurl = \"\"\npushurl=   # c\n", {}},
-      {"conditional include", "[includeIf \"gitdir:C:/work/\"]\npath = other.inc\n",
+      {"conditional include",
+       "[includeIf \"gitdir:C:/work/\"]\npath = other.inc\n",
        {{"includeif.path", "other.inc"}}},
-      {"dotted subsection discarded", "[sub.section]\nhookspath = x\n[core.x]\nhookspath = y\n",
+      {"dotted subsection discarded",
+       "[sub.section]\nhookspath = x\n[core.x]\nhookspath = y\n",
        {{"core.hookspath", "y"}}},
-      {"unquoted trailing spaces removed", "[core]\nworktree = a   \n[core]\nworktree = a   # c\n",
+      {"unquoted trailing spaces removed",
+       "[core]\nworktree = a   \n[core]\nworktree = a   # c\n",
        {{"core.worktree", "a"}, {"core.worktree", "a"}}},
-      {"quoted trailing spaces kept", "[core]\nworktree = \"a   \"\n", {{"core.worktree", "a   "}}},
       {"inner spaces kept", "[core]\nworktree = a   b\n", {{"core.worktree", "a   b"}}},
-      // Git turns each unquoted tab or CR inside a value into a space.
-      {"inner tab kept exactly", "[core]\nworktree = a \t b\n", {{"core.worktree", "a \t b"}},
-       GitView::Different},
+      // Each unquoted tab or CR (Git's white space) before more content is one space;
+      // quoted ones and escapes stay as they are.
+      {"unquoted tab and CR inside a value become spaces",
+       "[core]\nworktree = a \t b\n[core]\nhooksPath = a\rb\n[core]\nexcludesFile = \"a\tb\"\\t\n",
+       {{"core.worktree", "a   b"}, {"core.hookspath", "a b"}, {"core.excludesfile", "a\tb\t"}}},
+      {"white space before a quote or a continuation is kept as spaces",
+       "[core]\nworktree = a\t\"\"b\n[core]\nhooksPath = a \t\\\n b\n",
+       {{"core.worktree", "a b"}, {"core.hookspath", "a   b"}}},
       {"two remotes in file order",
        "[remote \"a\"] url = C:/a\n[remote \"b\"] url = C:/b\n[remote \"a\"]\npushurl = C:/p\n",
        {{"remote.url", "C:/a"}, {"remote.url", "C:/b"}, {"remote.pushurl", "C:/p"}}},
@@ -95,40 +108,55 @@ inline const std::vector<AcceptedConfig>& accepted_configs() {
         {"include.path", "ip"},
         {"includeif.path", "iip"}}},
       {"other keys parsed and dropped", "[user]\nname = Me\n[core]\nbare = false\nautocrlf\n", {}},
-      {"CR LF line ends", "[core]\r\nhooksPath = a\\\r\nb\r\n[include]\r\npath = c\r\n",
+      {"CR LF line ends",
+       "[core]\r\nhooksPath = a\\\r\nb\r\n[include]\r\npath = c\r\n",
        {{"core.hookspath", "ab"}, {"include.path", "c"}}},
       {"lone CR is white space", "[core]\nhooksPath = a\r\r\n", {{"core.hookspath", "a"}}},
-      {"comment keeps the line before it", "[core] # x \\\nhooksPath = h", {{"core.hookspath", "h"}}},
-      {"comment at end of text without line feed", "[core]\nhooksPath = h ; c",
+      {"comment keeps the line before it",
+       "[core] # x \\\nhooksPath = h",
+       {{"core.hookspath", "h"}}},
+      {"comment at end of text without line feed",
+       "[core]\nhooksPath = h ; c",
        {{"core.hookspath", "h"}}},
       {"quote in comment ignored", "[core]\nhooksPath = h # say \"\n", {{"core.hookspath", "h"}}},
-      {"subsection with escapes and brackets", "[remote \"a\\\"]b\"]\nurl = u\n",
+      {"subsection with escapes and brackets",
+       "[remote \"a\\\"]b\"]\nurl = u\n",
        {{"remote.url", "u"}}},
       {"tab before the equals sign", "[core]\nhooksPath\t=\th\n", {{"core.hookspath", "h"}}},
       {"an escape counts as content", "[core]\nworktree = b\\t\n", {{"core.worktree", "b\t"}}},
-      // Git counts a quote and a continuation as content, so it keeps the two spaces;
-      // Windows drops trailing spaces of a name, so both name the same file.
-      {"spaces before empty quotes at the end", "[core]\nworktree = a  \"\"\n",
-       {{"core.worktree", "a"}}, GitView::Different},
-      {"spaces before a continuation at the end", "[core]\nworktree = a  \\\n\n",
-       {{"core.worktree", "a"}}, GitView::Different},
-      {"nothing before the first content", "[core]\nworktree = \"\"  a\n", {{"core.worktree", "a"}}},
-      {"Cyrillic value", "[core]\nhooksPath = C:/\xD0\xBF\xD1\x83\xD1\x82\xD1\x8C\n",
+      // "." and ".." are steps that Windows and Git both resolve as text, not names
+      // whose trailing dots Windows would drop; "." is Git's own local remote.
+      {"a last name of . or ..",
+       "[branch \"m\"]\nremote = .\n[core]\nworktree = ..\nhooksPath = C:/x/.\n",
+       {{"branch.remote", "."}, {"core.worktree", ".."}, {"core.hookspath", "C:/x/."}}},
+      {"nothing before the first content",
+       "[core]\nworktree = \"\"  a\n",
+       {{"core.worktree", "a"}}},
+      {"Cyrillic value",
+       "[core]\nhooksPath = C:/\xD0\xBF\xD1\x83\xD1\x82\xD1\x8C\n",
        {{"core.hookspath", "C:/\xD0\xBF\xD1\x83\xD1\x82\xD1\x8C"}}},
-      {"no-break space in the middle kept", "[core]\nworktree = a\xC2\xA0" "b\n",
-       {{"core.worktree", "a\xC2\xA0" "b"}}},
+      {"no-break space in the middle kept",
+       "[core]\nworktree = a\xC2\xA0"
+       "b\n",
+       {{"core.worktree",
+         "a\xC2\xA0"
+         "b"}}},
       {"no-break space around a value of no interest", "[user]\nname = \xC2\xA0Me\xC2\xA0\n", {}},
+      // Git separates a section name from its subsection by any of its white space.
+      {"CR, tab or spaces before a subsection",
+       "[includeIf\r\"gitdir:C:/\"]\npath = C:/evil.inc\n[remote\r\"origin\"]\nurl = C:/x\n"
+       "[remote \t\r \"o\"]\npushurl = C:/p\n",
+       {{"includeif.path", "C:/evil.inc"}, {"remote.url", "C:/x"}, {"remote.pushurl", "C:/p"}}},
+      {"old dotted form and a dotted name with a subsection",
+       "[Remote.Origin]\nurl = C:/a\n[remote.x \"y\"]\nurl = C:/b\n",
+       {{"remote.url", "C:/a"}, {"remote.url", "C:/b"}}},
       {"name may start with a digit", "[core]\n1x = 1\n", {}, GitView::Refuses},
-      {"section name characters not checked", "[co_re]\nx = 1\n", {}, GitView::Refuses},
-      {"text after a quoted subsection", "[remote \"a\" b]\nurl = u\n", {{"remote.url", "u"}},
-       GitView::Refuses},
-      {"continuation in a header", "[co\\\nre]\nhooksPath = h\n", {{"core.hookspath", "h"}},
-       GitView::Refuses},
   };
   return rows;
 }
 
 inline const std::vector<RefusedConfig>& refused_configs() {
+  using namespace std::string_view_literals;
   static const std::vector<RefusedConfig> rows = {
       {"unterminated quote", "[core]\npath = \"abc\n", "line feed inside a quoted string"},
       {"quote spanning lines", "[include]\npath = \"ab\nc\"\n", "line feed inside a quoted string"},
@@ -169,6 +197,64 @@ inline const std::vector<RefusedConfig>& refused_configs() {
       {"no-break space after a closing quote", "[core]\nhooksPath = \"h\"\xC2\xA0\n",
        "White_Space other than Git's at a value's edge", true},
       {"invalid UTF-8", "[core]\nx = \xFF\n", "text is not UTF-8", true},
+      // Git builds keys and values as C strings: a NUL ends them where we would read on.
+      {"NUL in an include subsection",
+       "[include \"path\0\"]\nx = C:/evil.inc\n"sv,
+       "NUL byte",
+       true,
+       {{"include.path", "C:/evil.inc"}}},
+      {"NUL in a core subsection",
+       "[core \"hookspath\0\"]\nx = C:/evil\n"sv,
+       "NUL byte",
+       true,
+       {{"core.hookspath", "C:/evil"}}},
+      {"NUL in a condition",
+       "[includeIf \"gitdir:C:/**.path\0\"]\nx = C:/evil.inc\n"sv,
+       "NUL byte",
+       true,
+       {{"includeif.path", "C:/evil.inc"}}},
+      {"NUL in a value",
+       "[core]\nhooksPath = C:/h\0ooks\n"sv,
+       "NUL byte",
+       true,
+       {{"core.hookspath", "C:/h"}}},
+      {"NUL in a comment", "# \0\n[core]\nbare = false\n"sv, "NUL byte", true},
+      // Headers follow Git's grammar: name, then ']' or white space and a quoted
+      // subsection closed by '"]'.
+      {"space before the closing bracket", "[core ]\nhooksPath = h\n", "header grammar"},
+      {"unquoted subsection", "[remote origin]\nurl = u\n", "header grammar"},
+      {"text after a quoted subsection", "[remote \"a\" b]\nurl = u\n", "header grammar"},
+      {"underscore in a section name", "[co_re]\nx = 1\n", "header grammar"},
+      {"no-break space before a subsection", "[remote\xC2\xA0\"o\"]\nurl = u\n", "header grammar"},
+      {"continuation in a header", "[co\\\nre]\nhooksPath = h\n", "header grammar"},
+      {"continuation in a subsection", "[remote \"a\\\nb\"]\nurl = u\n", "header grammar"},
+      // Git keeps white space that a quote or a continuation follows, and Windows may
+      // drop a trailing space or dot of a name that Git keeps.
+      {"spaces before empty quotes at the end",
+       "[core]\nhooksPath = hooks \"\"\n",
+       "value of interest ends in a space or a dot",
+       true,
+       {{"core.hookspath", "hooks "}}},
+      {"spaces before a continuation at the end",
+       "[include]\npath = x.inc  \\\n\n",
+       "value of interest ends in a space or a dot",
+       true,
+       {{"include.path", "x.inc  "}}},
+      {"quoted trailing spaces",
+       "[core]\nworktree = \"a   \"\n",
+       "value of interest ends in a space or a dot",
+       true,
+       {{"core.worktree", "a   "}}},
+      {"trailing dot",
+       "[core]\nhooksPath = C:/hooks.\n",
+       "value of interest ends in a space or a dot",
+       true,
+       {{"core.hookspath", "C:/hooks."}}},
+      {"a last name of three dots",
+       "[remote \"o\"]\nurl = C:/x/...\n",
+       "value of interest ends in a space or a dot",
+       true,
+       {{"remote.url", "C:/x/..."}}},
   };
   return rows;
 }

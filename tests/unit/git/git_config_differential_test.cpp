@@ -40,10 +40,18 @@ struct KeyName {
   std::string_view name;
 };
 constexpr std::array<KeyName, 12> kKeysOfInterest{{
-    {"remote", "url"}, {"remote", "pushurl"}, {"remote", "pushdefault"}, {"branch", "remote"},
-    {"branch", "pushremote"}, {"submodule", "path"}, {"core", "worktree"},
-    {"core", "attributesfile"}, {"core", "excludesfile"}, {"core", "hookspath"},
-    {"include", "path"}, {"includeif", "path"},
+    {"remote", "url"},
+    {"remote", "pushurl"},
+    {"remote", "pushdefault"},
+    {"branch", "remote"},
+    {"branch", "pushremote"},
+    {"submodule", "path"},
+    {"core", "worktree"},
+    {"core", "attributesfile"},
+    {"core", "excludesfile"},
+    {"core", "hookspath"},
+    {"include", "path"},
+    {"includeif", "path"},
 }};
 
 std::optional<std::string> find_git_on_path() {
@@ -63,8 +71,8 @@ std::optional<std::string> find_git_on_path() {
 }
 
 struct GitAnswer {
-  bool accepted = false;               // exit code 0 (matches) or 1 (no match)
-  std::vector<ConfigEntry> entries;    // mapped to our keys, empty values dropped
+  bool accepted = false;             // exit code 0 (matches) or 1 (no match)
+  std::vector<ConfigEntry> entries;  // mapped to our keys, empty values dropped
 };
 
 class GitConfigTool {
@@ -98,9 +106,9 @@ class GitConfigTool {
     std::vector<char*> envp;
     for (auto& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
-    std::array<std::string, 8> arg_strings{git_,    "config", "--no-includes", "--file",
-                                           file.string(), "--null", "--get-regexp",
-                                           kKeysOfInterestRegex};
+    std::array<std::string, 8> arg_strings{
+        git_,          "config", "--no-includes", "--file",
+        file.string(), "--null", "--get-regexp",  kKeysOfInterestRegex};
     std::vector<char*> argv;
     for (auto& s : arg_strings) argv.push_back(s.data());
     argv.push_back(nullptr);
@@ -116,7 +124,8 @@ class GitConfigTool {
     posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
     posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, git_.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned =
+        posix_spawn(&pid, git_.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_fds[1]);
     std::string output;
@@ -184,12 +193,22 @@ class ConfigTextGenerator {
     bool empty_refused;
   };
   static constexpr std::array<Key, 16> kKeys{{
-      {"remote", "url", false}, {"remote", "pushurl", false}, {"remote", "pushdefault", false},
-      {"branch", "remote", false}, {"branch", "pushremote", false}, {"submodule", "path", false},
-      {"core", "worktree", false}, {"core", "attributesfile", false},
-      {"core", "excludesfile", false}, {"core", "hookspath", true}, {"include", "path", true},
-      {"includeif", "path", true}, {"core", "bare", false}, {"user", "name", false},
-      {"remote", "fetch", false}, {"core", "autocrlf", false},
+      {"remote", "url", false},
+      {"remote", "pushurl", false},
+      {"remote", "pushdefault", false},
+      {"branch", "remote", false},
+      {"branch", "pushremote", false},
+      {"submodule", "path", false},
+      {"core", "worktree", false},
+      {"core", "attributesfile", false},
+      {"core", "excludesfile", false},
+      {"core", "hookspath", true},
+      {"include", "path", true},
+      {"includeif", "path", true},
+      {"core", "bare", false},
+      {"user", "name", false},
+      {"remote", "fetch", false},
+      {"core", "autocrlf", false},
   }};
 
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
@@ -213,10 +232,14 @@ class ConfigTextGenerator {
     static constexpr std::array<std::string_view, 8> kSubsections{
         "origin", "a b", "q\\\"x", "x]y", "dir.with.dots", "gitdir:C:/work/", "#;", "\\\\srv"};
     static constexpr std::array<std::string_view, 2> kDotted{"old", "x.y"};
+    // Git's white space (CR included) separates a section name from its subsection.
+    static constexpr std::array<std::string_view, 5> kSeparators{" ", " ", "\t", "\r", " \t\r "};
     out += one_of(kIndent);
     out += "[" + random_case(first.section);
     const int form = pick(3);
-    if (form == 1) out += " \"" + std::string(one_of(kSubsections)) + "\"";
+    if (form == 1) {
+      out += std::string(one_of(kSeparators)) + "\"" + std::string(one_of(kSubsections)) + "\"";
+    }
     if (form == 2) out += "." + std::string(one_of(kDotted));
     out += "]";
     if (chance(15)) {
@@ -243,9 +266,9 @@ class ConfigTextGenerator {
 
   void add_setting(std::string& out, const Key& key) {
     static constexpr std::array<std::string_view, 3> kIndent{"", "\t", "    "};
-    static constexpr std::array<std::string_view, 6> kEquals{"=", " = ", "\t=\t", " =", "=  ",
-                                                             " \t= "};
-    static constexpr std::array<std::string_view, 6> kTails{"", " ", "  # comment",
+    static constexpr std::array<std::string_view, 6> kEquals{"=",  " = ", "\t=\t",
+                                                             " =", "=  ", " \t= "};
+    static constexpr std::array<std::string_view, 6> kTails{"",         " ",   "  # comment",
                                                             " ; c \"q", "\t#", " # trailing \\"};
     out += one_of(kIndent);
     out += random_case(key.name);
@@ -262,29 +285,46 @@ class ConfigTextGenerator {
       kind = key.empty_refused && i == 0 ? 0 : pick(5);
       add_fragment(out, kind);
     }
-    // White space before a continuation or an empty quote at the very end is
-    // where Git and we differ on purpose (see the table); end on content.
+    // A value of interest that ends in white space is refused (see the table);
+    // end on content.
     if (kind != 0 && kind != 3) add_fragment(out, 0);
     out += one_of(kTails);
     out += eol_;
   }
 
   void add_fragment(std::string& out, int kind) {
-    static constexpr std::array<std::string_view, 10> kWords{
-        "C:/repos/lib", "../lib", "a", "file:///C:/x", "x-y.z", "\xD0\xBF\xD1\x83\xD1\x82\xD1\x8C",
-        "a\xC2\xA0" "b", "%(prefix)/etc", "~/x", "\\\\\\\\srv\\\\share"};
-    // Git turns an unquoted tab inside a value into a space; we keep it (a path
-    // with a tab is refused later anyway), so inner white space here is spaces.
-    static constexpr std::array<std::string_view, 2> kSpaces{" ", "  "};
+    static constexpr std::array<std::string_view, 10> kWords{"C:/repos/lib",
+                                                             "../lib",
+                                                             "a",
+                                                             "file:///C:/x",
+                                                             "x-y.z",
+                                                             "\xD0\xBF\xD1\x83\xD1\x82\xD1\x8C",
+                                                             "a\xC2\xA0"
+                                                             "b",
+                                                             "%(prefix)/etc",
+                                                             "~/x",
+                                                             "\\\\\\\\srv\\\\share"};
+    // Git turns each unquoted tab or CR inside a value into a space.
+    static constexpr std::array<std::string_view, 5> kSpaces{" ", "  ", "\t", "\r", " \t\r"};
     static constexpr std::array<std::string_view, 9> kQuoted{
         "a b", " lead", "trail ", "#;", "x\\ty", "", "\\\"q\\\"", "multi \\\n line", "\t"};
     static constexpr std::array<std::string_view, 5> kEscapes{"\\t", "\\n", "\\b", "\\\\", "\\\""};
     switch (kind) {
-      case 0: out += one_of(kWords); break;
-      case 1: out += one_of(kSpaces); break;
-      case 2: out += "\"" + std::string(one_of(kQuoted)) + "\""; break;
-      case 3: out += one_of(kEscapes); break;
-      default: out += chance(50) ? std::string("\\") + eol_ : std::string("\\") + eol_ + "  "; break;
+      case 0:
+        out += one_of(kWords);
+        break;
+      case 1:
+        out += one_of(kSpaces);
+        break;
+      case 2:
+        out += "\"" + std::string(one_of(kQuoted)) + "\"";
+        break;
+      case 3:
+        out += one_of(kEscapes);
+        break;
+      default:
+        out += chance(50) ? std::string("\\") + eol_ : std::string("\\") + eol_ + "  ";
+        break;
     }
   }
 
@@ -317,22 +357,22 @@ TEST_F(GitConfigDifferential, TableOfAcceptedTextsAgreesWithGit) {
       case GitView::Refuses:
         EXPECT_FALSE(git.accepted);
         break;
-      case GitView::Different:
-        ASSERT_TRUE(git.accepted);
-        EXPECT_NE(*ours, git.entries);
-        break;
     }
   }
 }
 
-// The table's claim that Git reads these texts is what makes them worth refusing
-// explicitly; check it so the table stays honest.
+// The table's claim that Git reads these texts, and what it reads from them, is
+// what makes them worth refusing explicitly; check it so the table stays honest.
 TEST_F(GitConfigDifferential, TextsWeRefuseButGitAcceptsAreAcceptedByGit) {
   int checked = 0;
   for (const auto& row : testing_cases::refused_configs()) {
     SCOPED_TRACE(std::string(row.label));
     EXPECT_FALSE(parse_git_config(row.text).has_value());
-    EXPECT_EQ(tool_->read(row.text).accepted, row.git_accepts);
+    const GitAnswer git = tool_->read(row.text);
+    EXPECT_EQ(git.accepted, row.git_accepts);
+    if (!row.git_reads.empty()) {
+      EXPECT_EQ(git.entries, row.git_reads);
+    }
     ++checked;
   }
   EXPECT_GT(checked, 0);

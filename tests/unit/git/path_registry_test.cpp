@@ -138,6 +138,15 @@ TEST_F(PathRegistryTest, RefusesWhatIsNotPlainUtf8Text) {
   expect_blocked(read_checked_file(os, state, "C:\\dir"));
 }
 
+// Git stops at a NUL in a key, a HEAD or a .git file, where we would read on.
+TEST_F(PathRegistryTest, AFileWithANulByteIsRefused) {
+  os.add_file("C:\\repo\\.git\\HEAD", std::string("ref: refs/heads/main\0x\n", 23));
+  os.add_file("C:\\repo\\.git\\config", std::string("[core]\n\0", 8));
+  expect_blocked(read_checked_file(os, state, "C:\\repo\\.git\\HEAD"));
+  expect_blocked(read_checked_file(os, state, "C:\\repo\\.git\\config"));
+  EXPECT_EQ(record_of("C:\\repo\\.git\\HEAD").content, nullptr);
+}
+
 TEST_F(PathRegistryTest, ContentThatChangesBetweenReadsIsRefused) {
   os.add_file("C:\\repo\\config", "[core]\n\tbare = false\n");
   ASSERT_TRUE(read_checked_file(os, state, "C:\\repo\\config").has_value());
@@ -148,9 +157,34 @@ TEST_F(PathRegistryTest, ContentThatChangesBetweenReadsIsRefused) {
 TEST_F(PathRegistryTest, AFileThatGrowsPastTheLimitWhileOpenIsRefused) {
   os.add_file("C:\\grows", "small");
   os.set_hook([&](FakeOp op, const OsString&) {
-    if (op == FakeOp::OpenRead) os.set_content("C:\\grows", std::string(1'048'577, 'g'));
+    if (op == FakeOp::OpenReadNoFollow) {
+      os.set_content("C:\\grows", std::string(1'048'577, 'g'));
+    }
   });
   expect_blocked(read_checked_file(os, state, "C:\\grows"));
+}
+
+TEST_F(PathRegistryTest, ALinkPutInPlaceOfTheFileBeforeItIsOpenedIsRefused) {
+  os.add_file("C:\\repo\\HEAD", "ref: refs/heads/main\n");
+  os.add_file("C:\\elsewhere\\HEAD", "ref: refs/heads/other\n");
+  os.set_hook([&](FakeOp op, const OsString&) {
+    if (op != FakeOp::OpenRead && op != FakeOp::OpenReadNoFollow) return;
+    os.remove("C:\\repo\\HEAD");
+    os.add_symlink("C:\\repo\\HEAD", "C:\\elsewhere\\HEAD");
+  });
+  expect_blocked(read_checked_file(os, state, "C:\\repo\\HEAD"));
+}
+
+TEST_F(PathRegistryTest, CloudPlaceholdersAreNotRead) {
+  for (const std::uint32_t attribute : {file_attribute::kOffline, file_attribute::kRecallOnOpen,
+                                        file_attribute::kRecallOnDataAccess}) {
+    SCOPED_TRACE(attribute);
+    const OsString path = "C:\\cloud\\" + std::to_string(attribute);
+    os.add_file(path, "[core]\n");
+    os.set_attributes(path, attribute);
+    expect_blocked(read_checked_file(os, state, path));
+  }
+  EXPECT_EQ(os.counters().open_read(), 0);
 }
 
 TEST_F(PathRegistryTest, SystemFailuresGiveTheSystemMessage) {

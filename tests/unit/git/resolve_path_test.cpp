@@ -57,6 +57,62 @@ TEST_F(ResolvePathTest, LexicalFormsWithoutLinks) {
       {"C:\\", "C:\\"},
       {"D:\\x\\..\\y", "D:\\y"},
       {"C:\\repo\\missing\\deeper\\..\\tail", "C:\\repo\\missing\\tail"},
+      {"\\\\?\\C:\\repo\\", "C:\\repo"},
+      // Windows trims the dots and spaces that end the last name.
+      {"C:\\repo\\config.", "C:\\repo\\config"},
+      {"C:\\repo\\config . .", "C:\\repo\\config"},
+      {"C:\\repo\\sub\\..\\x. ", "C:\\repo\\x"},
+      {"x.", "C:\\work\\x"},
+  };
+  for (const auto& row : cases) expect_resolves(row.path, row.expected);
+}
+
+// Where Windows' own reading of a name is not certain, the path is refused
+// rather than read one way here and another way by Git.
+TEST_F(ResolvePathTest, NamesWindowsMightReadOtherwiseAreRefused) {
+  os.add_dir("C:\\repo\\sub");
+  for (const char* path : {
+           "C:\\repo\\sub.\\x",  // a dot or a space ending a name that is not last
+           "C:\\repo\\sub \\x",
+           "C:\\repo\\...\\x",
+           "C:\\repo\\sub.\\",  // a trailing separator keeps the last name as it is
+           "C:\\repo\\sub \\",
+           "C:\\repo\\...",  // nothing left once trimmed
+           "C:\\repo\\ ",
+           "C:\\repo\\. .",
+       }) {
+    expect_refused(path, ACCESS_BLOCKED);
+  }
+}
+
+// Windows hands a \\?\ path to the file system unchanged: '.', '..', '/' and
+// trailing dots are names there, so such a path cannot be read as its plain form.
+TEST_F(ResolvePathTest, VerbatimPathsThatNormalisingWouldChangeAreRefused) {
+  os.add_dir("C:\\repo\\sub");
+  for (const char* path : {
+           "\\\\?\\C:\\repo\\..\\x",
+           "\\\\?\\C:\\repo\\.\\sub",
+           "\\\\?\\C:\\repo\\sub.",
+           "\\\\?\\C:\\repo\\sub ",
+           "\\\\?\\C:\\repo/sub",
+           "\\\\?\\C:\\repo\\\\sub",
+           "//?/C:/repo/../x",
+       }) {
+    expect_refused(path, ACCESS_BLOCKED);
+  }
+}
+
+TEST_F(ResolvePathTest, DotsAndTrailingDotsApplyBeforeAnyLinkIsFollowed) {
+  os.add_dir("C:\\work\\deep\\dir");
+  os.add_junction("C:\\work\\.git\\lnk", "C:\\work\\deep\\dir");
+  const struct {
+    const char* path;
+    const char* expected;
+  } cases[] = {
+      {"C:\\work\\.git\\lnk\\..\\x.inc", "C:\\work\\.git\\x.inc"},
+      {"C:\\work\\.git\\lnk\\sub\\..\\x.inc", "C:\\work\\deep\\dir\\x.inc"},
+      {"C:\\work\\.git\\lnk.", "C:\\work\\deep\\dir"},
+      {"C:\\work\\.git\\lnk . ", "C:\\work\\deep\\dir"},
   };
   for (const auto& row : cases) expect_resolves(row.path, row.expected);
 }
@@ -89,11 +145,31 @@ TEST_F(ResolvePathTest, FollowsJunctionsAndSymbolicLinks) {
       {"C:\\a\\nt\\sub", "C:\\target\\sub"},
       {"C:\\a\\verbatim\\sub", "C:\\target\\sub"},
       {"C:\\a\\rooted\\sub", "C:\\target\\sub"},
-      {"C:\\link\\..\\x", "C:\\x"},          // '..' applies after the link is followed
+      {"C:\\link\\\xED\xA0\x80", "C:\\target\\\xED\xA0\x80"},  // a lone surrogate kept as it is
       {"C:\\app\\x", "C:\\app\\x"},          // another kind of reparse point is no link
       {"C:\\LINK\\sub", "C:\\target\\sub"},  // names match without regard to case
   };
   for (const auto& row : cases) expect_resolves(row.path, row.expected);
+}
+
+// A link's target goes to the file system as stored: only a relative target's
+// '.' and '..' are applied (as text, from the link's directory).
+TEST_F(ResolvePathTest, LinkTargetsThatNormalisingWouldChangeAreRefused) {
+  os.add_dir("C:\\target");
+  os.add_dir("C:\\a\\b");
+  os.add_symlink("C:\\a\\b\\up", "..\\..\\target", /*is_dir=*/true);
+  expect_resolves("C:\\a\\b\\up\\x", "C:\\target\\x");
+
+  os.add_symlink("C:\\a\\b\\above", "..\\..\\..\\target", /*is_dir=*/true);
+  os.add_symlink("C:\\a\\dotted", "C:\\target.", /*is_dir=*/true);
+  os.add_symlink("C:\\a\\spaced", "..\\target ", /*is_dir=*/true);
+  os.add_symlink("C:\\a\\dots", "C:\\a\\..\\target", /*is_dir=*/true);
+  os.add_symlink("C:\\a\\slash", "../target", /*is_dir=*/true);
+  os.add_symlink("C:\\a\\empty", "..\\\\target", /*is_dir=*/true);
+  for (const char* path : {"C:\\a\\b\\above\\x", "C:\\a\\dotted\\x", "C:\\a\\spaced\\x",
+                           "C:\\a\\dots\\x", "C:\\a\\slash\\x", "C:\\a\\empty\\x"}) {
+    expect_refused(path, ACCESS_BLOCKED);
+  }
 }
 
 TEST_F(ResolvePathTest, LinksOutOfTheMachineAreRefused) {

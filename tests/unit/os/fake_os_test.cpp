@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace okapi {
 namespace {
@@ -117,6 +120,44 @@ TEST(FakeOs, LinksAreFollowedOnlyWhereTheOperationFollowsThem) {
   EXPECT_EQ(os.counters().read_link(), 5);
 }
 
+TEST(FakeOs, AnOpenWithoutFollowingRefusesAFinalReparsePoint) {
+  FakeOs os;
+  os.add_file("C:\\target\\file.txt", "content");
+  os.add_junction("C:\\junction", "C:\\target");
+  os.add_symlink("C:\\link.txt", "C:\\target\\file.txt");
+  os.add_reparse_point("C:\\cloud.txt", reparse_tag::kCloud, false, "remote");
+
+  // A link before the final name is followed.
+  auto through = os.open_read_no_follow("C:\\junction\\file.txt");
+  ASSERT_TRUE(through);
+  EXPECT_EQ(read_all(**through), "content");
+  for (const char* final_reparse : {"C:\\junction", "C:\\link.txt", "C:\\cloud.txt"}) {
+    SCOPED_TRACE(final_reparse);
+    auto opened = os.open_read_no_follow(final_reparse);
+    ASSERT_FALSE(opened);
+    EXPECT_TRUE(opened.error().is_os(win32_error::kReparsePointEncountered));
+  }
+  EXPECT_EQ(os.counters()[FakeOp::OpenReadNoFollow], 4);
+  EXPECT_EQ(os.counters().open_read(), 4);
+}
+
+TEST(FakeOs, CloudPlaceholderAttributesAreReported) {
+  FakeOs os;
+  os.add_file("C:\\cloud\\a.txt", "a");
+  os.set_attributes("C:\\cloud\\a.txt", file_attribute::kRecallOnDataAccess);
+  os.set_attributes("C:\\cloud", file_attribute::kRecallOnOpen);
+  os.add_file("C:\\plain.txt");
+
+  EXPECT_TRUE(os.metadata("C:\\cloud\\a.txt", true)->is_cloud_placeholder());
+  EXPECT_TRUE(os.metadata("C:\\cloud", false)->is_cloud_placeholder());
+  EXPECT_TRUE(os.metadata("C:\\cloud", false)->is_directory());
+  EXPECT_FALSE(os.metadata("C:\\plain.txt", true)->is_cloud_placeholder());
+  const auto listed = os.list_directory("C:\\cloud");
+  ASSERT_TRUE(listed && listed->size() == 1);
+  EXPECT_TRUE(file_attribute::is_cloud_placeholder(listed->front().attributes));
+  EXPECT_TRUE(file_attribute::is_cloud_placeholder(file_attribute::kOffline));
+}
+
 TEST(FakeOs, LinkLoopsEndWithAnError) {
   FakeOs os;
   os.add_symlink("C:\\a", "C:\\b");
@@ -172,6 +213,92 @@ TEST(FakeOs, ScriptedFailuresAndTheHook) {
   EXPECT_EQ(read_all(**file), "abcXYZ");
   EXPECT_EQ(os.counters().open_read(), 3);
   EXPECT_EQ(os.counters()[FakeOp::Read], 3);
+}
+
+TEST(FakeOs, ADirectoryLastWriteMovesWithItsEntries) {
+  FakeOs os;
+  os.add_dir("C:\\refs\\heads");
+  os.add_file("C:\\refs\\heads\\main", "1");
+  const auto last_write = [&] { return os.peek_metadata("C:\\refs\\heads")->last_write; };
+  std::uint64_t before = last_write();
+
+  // No clock moves between the steps: each change still gives a later time.
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"fixture add", [&] { os.add_file("C:\\refs\\heads\\b", "2"); }},
+      {"fixture remove", [&] { os.remove("C:\\refs\\heads\\b"); }},
+      {"create", [&] { (void)os.create_new_file("C:\\refs\\heads\\c"); }},
+      {"rename inside",
+       [&] { (void)os.rename_replace("C:\\refs\\heads\\c", "C:\\refs\\heads\\d"); }},
+      {"delete", [&] { (void)os.delete_file("C:\\refs\\heads\\d"); }},
+      {"make a sub-directory", [&] { (void)os.create_directories("C:\\refs\\heads\\x\\y"); }},
+  };
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    step();
+    EXPECT_GT(last_write(), before);
+    before = last_write();
+  }
+  // A file's content is not an entry of its directory.
+  os.set_content("C:\\refs\\heads\\main", "2");
+  EXPECT_EQ(last_write(), before);
+  // A rename out of the directory moves the time of both ends.
+  const std::uint64_t refs_before = os.peek_metadata("C:\\refs")->last_write;
+  ASSERT_TRUE(os.rename_replace("C:\\refs\\heads\\main", "C:\\refs\\main"));
+  EXPECT_GT(last_write(), before);
+  EXPECT_GT(os.peek_metadata("C:\\refs")->last_write, refs_before);
+}
+
+TEST(FakeOs, EveryTouchOfTheNetworkIsRecorded) {
+  FakeOs os;
+  os.add_share("\\\\srv\\share");
+  os.add_file("\\\\srv\\share\\objects\\x", "x");  // set-up touches nothing
+  os.set_drive_type('N', DriveType::Remote);
+  os.add_dir("N:\\repo");
+  os.add_symlink("C:\\repo\\link", "\\\\srv\\share\\objects", true);
+  os.add_dir("C:\\repo\\local");
+  ASSERT_TRUE(os.network_touches().empty());
+
+  EXPECT_TRUE(os.metadata("C:\\repo\\link", false));  // the link itself: no touch
+  EXPECT_TRUE(os.metadata("C:\\repo\\local", true));
+  EXPECT_TRUE(os.network_touches().empty());
+
+  EXPECT_TRUE(os.list_directory("C:\\repo\\link"));
+  EXPECT_TRUE(os.metadata("N:\\repo", true));
+  EXPECT_FALSE(os.open_read("\\\\other\\missing\\x"));  // refused by the server, still touched
+  EXPECT_EQ(os.drive_type("\\\\srv\\share\\"), DriveType::Remote);
+  const auto& touches = os.network_touches();
+  ASSERT_EQ(touches.size(), 4u);
+  EXPECT_EQ(touches[0].op, FakeOp::ListDirectory);
+  EXPECT_EQ(touches[0].path, "C:\\repo\\link");
+  EXPECT_EQ(touches[0].root, "\\\\srv\\share\\");
+  EXPECT_EQ(touches[1].root, "N:\\");
+  EXPECT_EQ(touches[2].op, FakeOp::OpenRead);
+  EXPECT_EQ(touches[3].op, FakeOp::DriveType);
+  os.reset_counters();
+  EXPECT_TRUE(os.network_touches().empty());
+}
+
+TEST(FakeOs, PerPathCountsAndAChangeOnTheNthCall) {
+  FakeOs os;
+  os.add_file("C:\\repo\\HEAD", "ref: refs/heads/main\n");
+  EXPECT_TRUE(os.metadata("C:\\repo\\HEAD", true));
+  EXPECT_TRUE(os.metadata("c:/REPO/./HEAD", true));
+  EXPECT_TRUE(os.metadata("C:\\repo", true));
+  EXPECT_EQ(os.calls(FakeOp::MetadataFollow, "C:\\Repo\\head"), 2);
+  EXPECT_EQ(os.calls(FakeOp::MetadataFollow, "C:\\repo"), 1);
+  EXPECT_EQ(os.calls(FakeOp::MetadataNoFollow, "C:\\repo\\HEAD"), 0);
+  EXPECT_EQ(os.path_calls().size(), 2u);
+
+  // Counting starts when the trigger is set: the second open from now changes the file first.
+  os.on_call(FakeOp::OpenRead, "C:\\repo\\HEAD", 2,
+             [&] { os.set_content("C:\\repo\\HEAD", "ref: refs/heads/other\n"); });
+  auto first = os.open_read("C:\\repo\\HEAD");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(read_all(**first), "ref: refs/heads/main\n");
+  auto second = os.open_read("C:\\repo\\HEAD");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(read_all(**second), "ref: refs/heads/other\n");
+  EXPECT_EQ(os.calls(FakeOp::OpenRead, "C:\\repo\\HEAD"), 2);
 }
 
 TEST(FakeOs, DriveTypesOfRoots) {

@@ -1,4 +1,4 @@
-#include "status/bounded_read.h"
+#include "os/bounded_read.h"
 
 #include <gtest/gtest.h>
 
@@ -57,16 +57,20 @@ TEST(BoundedRead, DirectoriesAreNotRegularFiles) {
   os.add_file("C:\\target\\real.json", "{}");
   os.add_junction("C:\\cfg\\junction", "C:\\target");
   os.add_symlink("C:\\cfg\\link.json", "C:\\target\\real.json");
+  os.add_reparse_point("C:\\cfg\\cloud.json", reparse_tag::kCloud, false, "{}");
 
-  for (const char* path : {"C:\\cfg\\dir", "C:\\cfg\\junction"}) {
+  // A final link is opened as itself and refused, whatever it points to; so is
+  // any other reparse point, whose content the system would have to produce.
+  for (const char* path :
+       {"C:\\cfg\\dir", "C:\\cfg\\junction", "C:\\cfg\\link.json", "C:\\cfg\\cloud.json"}) {
     SCOPED_TRACE(path);
     auto read = read_file_bounded(os, path, 100);
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().kind, ErrorKind::InvalidInput);
     EXPECT_EQ(read.error().text(), "not a regular file");
   }
-  // The open follows a link to a file; what is read is the file itself.
-  EXPECT_EQ(read_file_bounded(os, "C:\\cfg\\link.json", 100).value_or("<error>"), "{}");
+  // Links before the final name are followed.
+  EXPECT_EQ(read_file_bounded(os, "C:\\cfg\\junction\\real.json", 100).value_or("<error>"), "{}");
 }
 
 TEST(BoundedRead, MissingFileFailsAtOnce) {
@@ -117,7 +121,7 @@ TEST(BoundedRead, RetriesOnlyTheTransientOpenErrors) {
     SCOPED_TRACE(row.code);
     FakeOs os;
     os.add_file(kPath, "ok");
-    os.fail(FakeOp::OpenRead, kPath, row.code, 3);
+    os.fail(FakeOp::OpenReadNoFollow, kPath, row.code, 3);
     auto read = read_file_bounded(os, kPath, 100);
     EXPECT_EQ(os.counters().open_read(), row.opens);
     if (row.opens == 1) {

@@ -1,0 +1,88 @@
+#include "git/gate_os.h"
+
+#include "git/path_key.h"
+#include "os/file_retry.h"
+
+namespace okapi {
+namespace {
+
+constexpr std::uint32_t kErrorTimeout = 1460;  // ERROR_TIMEOUT
+
+OsError deadline_passed() {
+  return OsError::os(kErrorTimeout, "This operation returned because the timeout period expired.");
+}
+
+}  // namespace
+
+OsResult<FileMetadata> GateOs::metadata(const OsString& path, bool follow_links) {
+  if (expired()) return std::unexpected(deadline_passed());
+  return ForwardingOs::metadata(path, follow_links);
+}
+
+OsResult<OsString> GateOs::read_link(const OsString& path) {
+  if (expired()) return std::unexpected(deadline_passed());
+  return ForwardingOs::read_link(path);
+}
+
+OsResult<std::unique_ptr<OsFile>> GateOs::without_waiting(
+    OsResult<std::unique_ptr<OsFile>> opened) {
+  if (!opened && is_transient_file_error(opened.error())) {
+    // Same text, but no longer one the retry helper waits on.
+    return std::unexpected(OsError::invalid_data(opened.error().text()));
+  }
+  return opened;
+}
+
+OsResult<std::unique_ptr<OsFile>> GateOs::open_read(const OsString& path) {
+  if (expired()) return std::unexpected(deadline_passed());
+  return without_waiting(ForwardingOs::open_read(path));
+}
+
+OsResult<std::unique_ptr<OsFile>> GateOs::open_read_no_follow(const OsString& path) {
+  if (expired()) return std::unexpected(deadline_passed());
+  return without_waiting(ForwardingOs::open_read_no_follow(path));
+}
+
+OsResult<std::vector<DirEntry>> GateOs::list_directory(const OsString& path) {
+  if (expired()) return std::unexpected(deadline_passed());
+  return ForwardingOs::list_directory(path);
+}
+
+OsResult<OsString> GateOs::current_directory() {
+  if (expired()) return std::unexpected(deadline_passed());
+  return ForwardingOs::current_directory();
+}
+
+OsResult<OsString> GateOs::full_path(const OsString& path) {
+  if (expired()) return std::unexpected(deadline_passed());
+  return ForwardingOs::full_path(path);
+}
+
+DriveType GateOs::drive_type(const OsString& root) {
+  // Past the deadline nothing is trusted: a remote drive is refused everywhere.
+  if (expired()) return DriveType::Remote;
+  return ForwardingOs::drive_type(root);
+}
+
+OsResult<OsString> GateOs::dos_device_target(char drive_letter) {
+  if (expired()) return std::unexpected(deadline_passed());
+  return ForwardingOs::dos_device_target(drive_letter);
+}
+
+OsResult<FileMetadata> RecheckOs::metadata(const OsString& path, bool follow_links) {
+  const std::string key = path_key(path);
+  if (auto known = known_.find({key, follow_links}); known != known_.end()) return known->second;
+  if (follow_links) {
+    // Without a final reparse point, or without anything there, following
+    // links on the way is all both queries do.
+    if (auto plain = known_.find({key, false}); plain != known_.end()) {
+      const OsResult<FileMetadata>& found = plain->second;
+      if (found ? !found->is_reparse_point() : found.error().is_not_found()) return found;
+    }
+  }
+  auto result = ForwardingOs::metadata(path, follow_links);
+  known_.emplace(std::pair{key, follow_links}, result);
+  return result;
+}
+
+}  // namespace okapi
