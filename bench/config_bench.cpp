@@ -31,12 +31,24 @@ void* counted_allocation(std::size_t size) {
 }
 }  // namespace
 
-void* operator new(std::size_t size) { return counted_allocation(size); }
-void* operator new[](std::size_t size) { return counted_allocation(size); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void* operator new(std::size_t size) {
+  return counted_allocation(size);
+}
+void* operator new[](std::size_t size) {
+  return counted_allocation(size);
+}
+void operator delete(void* block) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block) noexcept {
+  std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+  std::free(block);
+}
 
 namespace {
 
@@ -48,21 +60,30 @@ constexpr std::size_t kLargeFileBytes = 2'097'152;
 std::string profile(std::size_t i) {
   const std::string n = std::to_string(i);
   return "    {\n"
-         "      \"id\": \"profile-" + n + "\",\n"
-         "      \"name\": \"\xD0\x9F\xD1\x80\xD0\xBE\xD1\x84\xD0\xB8\xD0\xBB\xD1\x8C " + n +
+         "      \"id\": \"profile-" +
+         n +
+         "\",\n"
+         "      \"name\": \"\xD0\x9F\xD1\x80\xD0\xBE\xD1\x84\xD0\xB8\xD0\xBB\xD1\x8C " +
+         n +
          " (PowerShell 7)\",\n"
          "      \"command\": \"C:\\\\Program Files\\\\PowerShell\\\\7\\\\pwsh.exe\",\n"
          "      \"args\": [\"-NoLogo\", \"-NoProfile\", \"-ExecutionPolicy\", \"Bypass\"],\n"
-         "      \"cwd\": " + (i % 5 == 0 ? std::string("null") :
-                             "\"C:\\\\Users\\\\developer\\\\source\\\\repos\\\\project-" + n + "\"") + ",\n"
+         "      \"cwd\": " +
+         (i % 5 == 0 ? std::string("null")
+                     : "\"C:\\\\Users\\\\developer\\\\source\\\\repos\\\\project-" + n + "\"") +
+         ",\n"
          "      \"env\": {\n"
          "        \"PATH\": \"C:\\\\tools\\\\bin;C:\\\\Program Files\\\\Git\\\\cmd;%PATH%\",\n"
          "        \"LANG\": \"ru_RU.UTF-8\",\n"
          "        \"TERM\": \"xterm-256color\",\n"
-         "        \"PROJECT_NAME\": \"project-" + n + "\",\n"
+         "        \"PROJECT_NAME\": \"project-" +
+         n +
+         "\",\n"
          "        \"NODE_OPTIONS\": \"--max-old-space-size=4096\",\n"
          "        \"HTTP_PROXY\": \"\",\n"
-         "        \"GREETING\": \"\\u041f\\u0440\\u0438\\u0432\\u0435\\u0442, \\\"" + n + "\\\"\\n\"\n"
+         "        \"GREETING\": \"\\u041f\\u0440\\u0438\\u0432\\u0435\\u0442, \\\"" +
+         n +
+         "\\\"\\n\"\n"
          "      }\n"
          "    }";
 }
@@ -100,7 +121,8 @@ std::string configuration(std::size_t profiles, std::size_t max_bytes) {
   }
   out +=
       "\n  },\n  \"claudeStatus\": {\n    \"enabled\": true,\n    \"declinedCommand\": null,\n"
-      "    \"previousStatusLine\": {\"type\": \"command\", \"command\": \"node C:\\\\tools\\\\status.js\","
+      "    \"previousStatusLine\": {\"type\": \"command\", \"command\": \"node "
+      "C:\\\\tools\\\\status.js\","
       " \"padding\": 0, \"options\": {\"segments\": [[\"model\", {\"color\": 33}], [\"dir\", "
       "{\"color\": 34, \"max\": 40}], [\"branch\", {\"color\": 35, \"icons\": [\"\\ue0a0\", null, "
       "true, -1.5e3]}]], \"refresh\": {\"ms\": 300, \"jitter\": [0, 50]}}},\n"
@@ -110,8 +132,10 @@ std::string configuration(std::size_t profiles, std::size_t max_bytes) {
       "    \"lineFields\": {\"model\": true, \"dir\": true, \"branch\": true, \"context\": true,"
       " \"fiveHour\": true, \"sevenDay\": false, \"agent\": true},\n"
       "    \"badgeFields\": [true, true, true, false, true]\n  },\n"
-      "  \"quota\": {\"enabled\": true, \"providers\": {\"claude\": {\"enabled\": true, \"windows\":"
-      " {\"fiveHour\": true, \"sevenDay\": true}}, \"codex\": {\"enabled\": null, \"windows\": {}}}},\n"
+      "  \"quota\": {\"enabled\": true, \"providers\": {\"claude\": {\"enabled\": true, "
+      "\"windows\":"
+      " {\"fiveHour\": true, \"sevenDay\": true}}, \"codex\": {\"enabled\": null, \"windows\": "
+      "{}}}},\n"
       "  \"restoreSession\": true,\n  \"restoreAgents\": true,\n"
       "  \"workspace\": {\"aiCommitCommand\": \"claude -p\", \"aiCommitModel\": null,"
       " \"codexChatgptLogin\": false},\n"
@@ -147,16 +171,23 @@ void read_okapi(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void BM_Realistic_Okapi(benchmark::State& state) { read_okapi(state, realistic_document()); }
-void BM_Realistic_Nlohmann(benchmark::State& state) { okapi::bench::parse_with_nlohmann(state, realistic_document()); }
-void BM_Large2MiB_Okapi(benchmark::State& state) { read_okapi(state, large_document()); }
-void BM_Large2MiB_Nlohmann(benchmark::State& state) { okapi::bench::parse_with_nlohmann(state, large_document()); }
+void BM_Realistic_Okapi(benchmark::State& state) {
+  read_okapi(state, realistic_document());
+}
+void BM_Realistic_Nlohmann(benchmark::State& state) {
+  okapi::bench::parse_with_nlohmann(state, realistic_document());
+}
+void BM_Large2MiB_Okapi(benchmark::State& state) {
+  read_okapi(state, large_document());
+}
+void BM_Large2MiB_Nlohmann(benchmark::State& state) {
+  okapi::bench::parse_with_nlohmann(state, large_document());
+}
 
 BENCHMARK(BM_Realistic_Okapi)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Realistic_Nlohmann)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Large2MiB_Okapi)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Large2MiB_Nlohmann)->Unit(benchmark::kMicrosecond);
-
 
 // Total bytes requested from operator new during one read (not the peak).
 void print_allocations(const std::string& name, const std::string& text) {

@@ -107,12 +107,12 @@ void BM_Generated1MiB_Libgit2(benchmark::State& state) {
     git_config_free(config);
   }
   state.counters["entries"] = static_cast<double>(entries);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * generated_config().size()));
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * generated_config().size()));
 }
 
 BENCHMARK(BM_Generated1MiB_Okapi)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Generated1MiB_Libgit2)->Unit(benchmark::kMicrosecond);
-
 
 }  // namespace
 

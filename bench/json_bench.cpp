@@ -2,7 +2,6 @@
 // library, in the same run; the last lines print our throughput ratio.
 
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 #include <string>
@@ -31,9 +30,11 @@ const std::string& generated_document() {
     for (int i = 0; out.size() < kGeneratedSize; ++i) {
       const std::string n = std::to_string(i);
       if (i > 0) out += ",\n";
-      out += "    {\"id\": \"tool-" + n + "\", \"name\": \"Edit\", \"ok\": " +
-             (i % 7 ? "true" : "false") + ", \"path\": \"C:\\\\Users\\\\dev\\\\work\\\\okapi\\\\src\\\\file" +
-             n + ".cpp\", \"summary\": \"\xD0\x98\xD0\xB7\xD0\xBC\xD0\xB5\xD0\xBD\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5 \\\"" +
+      out += "    {\"id\": \"tool-" + n +
+             "\", \"name\": \"Edit\", \"ok\": " + (i % 7 ? "true" : "false") +
+             ", \"path\": \"C:\\\\Users\\\\dev\\\\work\\\\okapi\\\\src\\\\file" + n +
+             ".cpp\", \"summary\": "
+             "\"\xD0\x98\xD0\xB7\xD0\xBC\xD0\xB5\xD0\xBD\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5 \\\"" +
              n + "\\\" done\\n\", \"duration_ms\": " + std::to_string(1000 + i * 37) +
              ", \"cost_usd\": 0.00" + std::to_string(i % 97 + 3) +
              ", \"tokens\": {\"input\": " + std::to_string(2048 + i) +
@@ -61,9 +62,15 @@ void parse_okapi(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void BM_StatusSample_Okapi(benchmark::State& state) { parse_okapi(state, okapi::bench::shared_status_sample()); }
-void BM_StatusSample_Nlohmann(benchmark::State& state) { okapi::bench::parse_with_nlohmann(state, okapi::bench::shared_status_sample()); }
-void BM_Generated1MiB_Okapi(benchmark::State& state) { parse_okapi(state, generated_document()); }
+void BM_StatusSample_Okapi(benchmark::State& state) {
+  parse_okapi(state, okapi::bench::shared_status_sample());
+}
+void BM_StatusSample_Nlohmann(benchmark::State& state) {
+  okapi::bench::parse_with_nlohmann(state, okapi::bench::shared_status_sample());
+}
+void BM_Generated1MiB_Okapi(benchmark::State& state) {
+  parse_okapi(state, generated_document());
+}
 void BM_Generated1MiB_Nlohmann(benchmark::State& state) {
   okapi::bench::parse_with_nlohmann(state, generated_document());
 }
@@ -72,7 +79,6 @@ BENCHMARK(BM_StatusSample_Okapi);
 BENCHMARK(BM_StatusSample_Nlohmann);
 BENCHMARK(BM_Generated1MiB_Okapi)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Generated1MiB_Nlohmann)->Unit(benchmark::kMicrosecond);
-
 
 }  // namespace
 

@@ -40,16 +40,23 @@ void read_and_render(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void BM_StatusSample_Okapi(benchmark::State& s) { read_and_render(s, okapi::bench::shared_status_sample()); }
-void BM_StatusSample_Nlohmann(benchmark::State& s) { okapi::bench::parse_with_nlohmann(s, okapi::bench::shared_status_sample()); }
-void BM_Status1MiB_Okapi(benchmark::State& s) { read_and_render(s, large_document()); }
-void BM_Status1MiB_Nlohmann(benchmark::State& s) { okapi::bench::parse_with_nlohmann(s, large_document()); }
+void BM_StatusSample_Okapi(benchmark::State& s) {
+  read_and_render(s, okapi::bench::shared_status_sample());
+}
+void BM_StatusSample_Nlohmann(benchmark::State& s) {
+  okapi::bench::parse_with_nlohmann(s, okapi::bench::shared_status_sample());
+}
+void BM_Status1MiB_Okapi(benchmark::State& s) {
+  read_and_render(s, large_document());
+}
+void BM_Status1MiB_Nlohmann(benchmark::State& s) {
+  okapi::bench::parse_with_nlohmann(s, large_document());
+}
 
 BENCHMARK(BM_StatusSample_Okapi);
 BENCHMARK(BM_StatusSample_Nlohmann);
 BENCHMARK(BM_Status1MiB_Okapi)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Status1MiB_Nlohmann)->Unit(benchmark::kMicrosecond);
-
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 // The JSON reader, value tree and writer on arbitrary bytes. Checks: parsing
-// never crashes; an error has a position inside the text; skipping agrees with
-// parsing (apart from the nesting limit and number range, which only parsing
-// applies); JSON Pointer finds every member by its escaped name; and writing a
-// parsed tree gives text that parses back to the same tree.
+// never crashes; an error has a position inside the text; refusing lone
+// surrogate escapes adds that one refusal and changes nothing else; skipping
+// agrees with parsing that reads them as U+FFFD (apart from the nesting limit
+// and number range, which only parsing applies); JSON Pointer finds every
+// member by its escaped name; and writing a parsed tree gives text that parses
+// back to the same tree.
 
 #include <bit>
 #include <cstddef>
@@ -52,10 +54,16 @@ void check_pointers(const JsonValue& root, const JsonValue& value, const std::st
 
 void write(JsonWriter& writer, const JsonValue& value) {
   switch (value.kind()) {
-    case JsonKind::Null: writer.null(); return;
+    case JsonKind::Null:
+      writer.null();
+      return;
     case JsonKind::False:
-    case JsonKind::True: writer.boolean(*value.as_bool()); return;
-    case JsonKind::String: writer.string(*value.as_string()); return;
+    case JsonKind::True:
+      writer.boolean(*value.as_bool());
+      return;
+    case JsonKind::String:
+      writer.string(*value.as_string());
+      return;
     case JsonKind::Number: {
       const JsonNumber& number = *value.as_number();
       if (number.form == JsonNumber::Form::Unsigned) {
@@ -90,7 +98,8 @@ bool same(const JsonValue& a, const JsonValue& b) {
       if (x.form == JsonNumber::Form::Unsigned) return y.form == x.form && y.u == x.u;
       return std::bit_cast<std::uint64_t>(x.d) == std::bit_cast<std::uint64_t>(y.d);
     }
-    case JsonKind::String: return *a.as_string() == *b.as_string();
+    case JsonKind::String:
+      return *a.as_string() == *b.as_string();
     case JsonKind::Array: {
       const auto& x = *a.as_array();
       const auto& y = *b.as_array();
@@ -109,7 +118,8 @@ bool same(const JsonValue& a, const JsonValue& b) {
       }
       return true;
     }
-    default: return true;
+    default:
+      return true;
   }
 }
 
@@ -120,7 +130,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace okapi;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
-  const auto parsed = JsonValue::parse(text);
+  const auto parsed =
+      JsonValue::parse(text, JsonReader::kDefaultMaxDepth, LoneSurrogates::kReplace);
+  const auto strict = JsonValue::parse(text);
+  if (strict) {
+    check(parsed.has_value() && same(*strict, *parsed));
+  } else if (strict.error().message != "lone surrogate in hex escape") {
+    // Up to the first error nothing was lone, so both read the same way.
+    check(!parsed.has_value() && parsed.error().message == strict.error().message);
+  }
   JsonReader skipper(text);
   auto skipped = skipper.skip_value();
   if (skipped) skipped = skipper.finish();
@@ -136,8 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(skipped.has_value());
 
   check_pointers(*parsed, *parsed, "");
-  check(parsed->pointer("/model/display_name") == nullptr ||
-        parsed->pointer("/model") != nullptr);
+  check(parsed->pointer("/model/display_name") == nullptr || parsed->pointer("/model") != nullptr);
 
   JsonWriter writer;
   write(writer, *parsed);

@@ -54,7 +54,8 @@ void fuzz_head(std::string_view text) {
   check(name.find("//") == std::string_view::npos && !name.ends_with('/'));
   check(name.find("/./") == std::string_view::npos && name.find("/../") == std::string_view::npos);
   for (const char c : name) check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
-  const SymrefTarget again = parse_symref("ref: " + std::string(name) + "\n");
+  const std::string rewritten = "ref: " + std::string(name) + "\n";
+  const SymrefTarget again = parse_symref(rewritten);
   check(again.kind == SymrefTarget::Kind::Target && again.name == name);
 }
 

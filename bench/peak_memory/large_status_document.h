@@ -25,11 +25,12 @@ inline std::string large_status_document(std::size_t size) {
   for (int i = 0; out.size() + kRecordRoom + close.size() < size; ++i) {
     const std::string n = std::to_string(i);
     if (i > 0) out += ",\n";
-    out += "    {\"id\": \"tool-" + n + "\", \"name\": \"Edit\", \"ok\": " +
-           (i % 7 ? "true" : "false") +
+    out += "    {\"id\": \"tool-" + n +
+           "\", \"name\": \"Edit\", \"ok\": " + (i % 7 ? "true" : "false") +
            ", \"path\": \"C:\\\\Users\\\\dev\\\\work\\\\okapi\\\\src\\\\file" + n +
            ".cpp\", \"summary\": \"\xD0\x98\xD0\xB7\xD0\xBC\xD0\xB5\xD0\xBD\xD0\xB5\xD0\xBD\xD0\xB8"
-           "\xD0\xB5 \\\"" + n + "\\\" done\\n\", \"duration_ms\": " + std::to_string(1000 + i * 37) +
+           "\xD0\xB5 \\\"" +
+           n + "\\\" done\\n\", \"duration_ms\": " + std::to_string(1000 + i * 37) +
            ", \"cost_usd\": 0.00" + std::to_string(i % 97 + 3) +
            ", \"tokens\": {\"input\": " + std::to_string(2048 + i) +
            ", \"output\": 913, \"cache_read\": 139644}, \"tags\": [\"edit\", \"src\", null]}";

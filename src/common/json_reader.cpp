@@ -19,6 +19,7 @@ constexpr std::string_view kEofObject = "EOF while parsing an object";
 constexpr std::string_view kEofList = "EOF while parsing a list";
 constexpr std::string_view kInvalidNumber = "invalid number";
 constexpr std::string_view kLoneSurrogate = "lone surrogate in hex escape";
+constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 // Integers up to this value convert to a double exactly.
 constexpr std::uint64_t kExactDoubleLimit = std::uint64_t{1} << 53;
@@ -34,8 +35,12 @@ constexpr std::array<bool, 256> kStringStop = [] {
   return table;
 }();
 
-bool is_whitespace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_whitespace(char c) {
+  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -61,6 +66,19 @@ constexpr std::array<std::uint8_t, 256> kValueStart = [] {
   }
   return table;
 }();
+
+// The low surrogate of an escape \uDC00 to \uDFFF at `at`; nullopt for anything else.
+std::optional<char32_t> escaped_low_surrogate_at(std::string_view text, std::size_t at) {
+  if (text.substr(at, 2) != "\\u" || text.size() - at < 6) return std::nullopt;
+  char32_t unit = 0;
+  for (std::size_t i = at + 2; i < at + 6; ++i) {
+    const int digit = hex_value(text[i]);
+    if (digit < 0) return std::nullopt;
+    unit = (unit << 4) | static_cast<char32_t>(digit);
+  }
+  if (unit < 0xDC00 || unit > 0xDFFF) return std::nullopt;
+  return unit;
+}
 
 std::optional<JsonKind> kind_of_first_byte(char c) {
   const std::uint8_t kind = kValueStart[static_cast<unsigned char>(c)];
@@ -90,19 +108,25 @@ std::string JsonError::text() const {
 
 std::string_view json_kind_name(JsonKind kind) {
   switch (kind) {
-    case JsonKind::Null: return "null";
+    case JsonKind::Null:
+      return "null";
     case JsonKind::False:
-    case JsonKind::True: return "boolean";
-    case JsonKind::Number: return "number";
-    case JsonKind::String: return "string";
-    case JsonKind::Array: return "sequence";
-    case JsonKind::Object: return "map";
+    case JsonKind::True:
+      return "boolean";
+    case JsonKind::Number:
+      return "number";
+    case JsonKind::String:
+      return "string";
+    case JsonKind::Array:
+      return "sequence";
+    case JsonKind::Object:
+      return "map";
   }
   return "value";
 }
 
-JsonReader::JsonReader(std::string_view text, unsigned max_depth)
-    : text_(text), max_depth_(max_depth) {}
+JsonReader::JsonReader(std::string_view text, unsigned max_depth, LoneSurrogates lone_surrogates)
+    : text_(text), max_depth_(max_depth), lone_surrogates_(lone_surrogates) {}
 
 // ---- positions and errors ----
 
@@ -137,8 +161,8 @@ JsonError JsonReader::error_at(std::size_t offset, std::string message) const {
 JsonError JsonReader::mismatch(std::string_view expected) const {
   const auto kind = kind_of_first_byte(text_[pos_]);
   if (!kind) return error_at(pos_ + 1, "expected value");
-  return error_at(pos_ + 1, "invalid type: " + std::string(json_kind_name(*kind)) +
-                                ", expected " + std::string(expected));
+  return error_at(pos_ + 1, "invalid type: " + std::string(json_kind_name(*kind)) + ", expected " +
+                                std::string(expected));
 }
 
 void JsonReader::skip_whitespace() {
@@ -342,16 +366,34 @@ JsonResult<void> JsonReader::scan_escape(std::string* out) {
   if (pos_ >= text_.size()) return std::unexpected(error(std::string(kEofString)));
   char simple = 0;
   switch (text_[pos_++]) {
-    case '"': simple = '"'; break;
-    case '\\': simple = '\\'; break;
-    case '/': simple = '/'; break;
-    case 'b': simple = '\b'; break;
-    case 'f': simple = '\f'; break;
-    case 'n': simple = '\n'; break;
-    case 'r': simple = '\r'; break;
-    case 't': simple = '\t'; break;
-    case 'u': break;
-    default: return std::unexpected(error("invalid escape"));
+    case '"':
+      simple = '"';
+      break;
+    case '\\':
+      simple = '\\';
+      break;
+    case '/':
+      simple = '/';
+      break;
+    case 'b':
+      simple = '\b';
+      break;
+    case 'f':
+      simple = '\f';
+      break;
+    case 'n':
+      simple = '\n';
+      break;
+    case 'r':
+      simple = '\r';
+      break;
+    case 't':
+      simple = '\t';
+      break;
+    case 'u':
+      break;
+    default:
+      return std::unexpected(error("invalid escape"));
   }
   if (simple != 0) {
     if (out != nullptr) out->push_back(simple);
@@ -359,20 +401,30 @@ JsonResult<void> JsonReader::scan_escape(std::string* out) {
   }
   auto unit = read_hex4();
   if (!unit) return std::unexpected(unit.error());
+  // A skipped string is never decoded, so how its escapes pair up does not matter.
+  if (out == nullptr) return {};
   char32_t cp = *unit;
-  if (cp >= 0xDC00 && cp <= 0xDFFF) return std::unexpected(error(std::string(kLoneSurrogate)));
-  if (cp >= 0xD800 && cp <= 0xDBFF) {
+  const bool replace = lone_surrogates_ == LoneSurrogates::kReplace;
+  if (cp >= 0xDC00 && cp <= 0xDFFF) {
+    if (!replace) return std::unexpected(error(std::string(kLoneSurrogate)));
+    cp = kReplacementCharacter;
+  } else if (cp >= 0xD800 && cp <= 0xDBFF) {
     // Only a following escaped low surrogate completes the pair.
-    if (text_.substr(pos_, 2) != "\\u") {
+    if (const auto low = escaped_low_surrogate_at(text_, pos_)) {
+      pos_ += 6;
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
+    } else if (replace) {
+      // What follows is read on its own, another escape included.
+      cp = kReplacementCharacter;
+    } else if (text_.substr(pos_, 2) != "\\u") {
       return std::unexpected(error_at(pos_ + 1, std::string(kLoneSurrogate)));
+    } else {
+      pos_ += 2;
+      if (auto next = read_hex4(); !next) return std::unexpected(next.error());
+      return std::unexpected(error(std::string(kLoneSurrogate)));
     }
-    pos_ += 2;
-    auto low = read_hex4();
-    if (!low) return std::unexpected(low.error());
-    if (*low < 0xDC00 || *low > 0xDFFF) return std::unexpected(error(std::string(kLoneSurrogate)));
-    cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
   }
-  if (out != nullptr) append_utf8(*out, cp);
+  append_utf8(*out, cp);
   return {};
 }
 
@@ -435,9 +487,8 @@ JsonResult<void> JsonReader::scan_number(JsonNumber* out) {
   if (integral && fits && (!negative || magnitude <= kSignedMagnitudeLimit)) {
     if (negative) {
       out->form = JsonNumber::Form::Signed;
-      out->i = magnitude == kSignedMagnitudeLimit
-                   ? std::numeric_limits<std::int64_t>::min()
-                   : -static_cast<std::int64_t>(magnitude);
+      out->i = magnitude == kSignedMagnitudeLimit ? std::numeric_limits<std::int64_t>::min()
+                                                  : -static_cast<std::int64_t>(magnitude);
     } else {
       out->form = JsonNumber::Form::Unsigned;
       out->u = magnitude;
@@ -455,9 +506,9 @@ JsonResult<void> JsonReader::scan_number(JsonNumber* out) {
   const auto [end, ec] = std::from_chars(data + start, data + p, value);
   if (ec == std::errc::result_out_of_range) {
     // from_chars reports both directions alike: the magnitude tells them apart.
-    const long long order = order_of_magnitude(
-        text_.substr(integer_start, integer_end - integer_start),
-        text_.substr(fraction_start, fraction_end - fraction_start), exponent);
+    const long long order =
+        order_of_magnitude(text_.substr(integer_start, integer_end - integer_start),
+                           text_.substr(fraction_start, fraction_end - fraction_start), exponent);
     if (order >= 0) return std::unexpected(error("number out of range"));
     value = negative ? -0.0 : 0.0;
   } else if (ec != std::errc{} || end != data + p) {
@@ -498,10 +549,18 @@ JsonResult<void> JsonReader::skip_value() {
         }
         continue;
       }
-      case '"': scanned = scan_string(nullptr); break;
-      case 't': scanned = scan_literal("true"); break;
-      case 'f': scanned = scan_literal("false"); break;
-      case 'n': scanned = scan_literal("null"); break;
+      case '"':
+        scanned = scan_string(nullptr);
+        break;
+      case 't':
+        scanned = scan_literal("true");
+        break;
+      case 'f':
+        scanned = scan_literal("false");
+        break;
+      case 'n':
+        scanned = scan_literal("null");
+        break;
       default:
         if (c != '-' && !is_digit(c)) return std::unexpected(error_at(pos_ + 1, "expected value"));
         scanned = scan_number(nullptr);

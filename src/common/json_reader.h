@@ -6,8 +6,10 @@
 // mark, no control characters inside strings); numbers too large for a double
 // are an error; integers within the signed or unsigned 64-bit range keep their
 // exact value; a number below the smallest double reads as 0. Strings must be
-// valid UTF-8 and no escape may leave a lone surrogate. Every error carries the
-// 1-based line and the 1-based byte column where reading stopped.
+// valid UTF-8. A \u escape that leaves a lone surrogate is, in a string that is
+// read, an error or U+FFFD as the reader is told; in a skipped value only its
+// four hex digits are checked. Every error carries the 1-based line and the
+// 1-based byte column where reading stopped.
 //
 // Usage, for a record in object form:
 //   JsonReader r(text);
@@ -46,6 +48,14 @@ using JsonResult = std::expected<T, JsonError>;
 
 enum class JsonKind { Null, False, True, Number, String, Array, Object };
 
+// What a string that is read makes of a \u escape that leaves a lone surrogate
+// ("\ud800" alone, or not followed by an escaped low surrogate). JavaScript's
+// serialiser writes such escapes for an unpaired UTF-16 unit.
+enum class LoneSurrogates {
+  kRefuse,   // "lone surrogate in hex escape"
+  kReplace,  // U+FFFD in its place
+};
+
 // The kind as named in messages: "null", "boolean", "number", "string",
 // "sequence" (array) and "map" (object).
 [[nodiscard]] std::string_view json_kind_name(JsonKind kind);
@@ -57,7 +67,7 @@ struct JsonNumber {
                              // Double: everything else (fraction, exponent, or too big).
   std::uint64_t u = 0;
   std::int64_t i = 0;
-  double d = 0;              // always set: the correctly rounded double of the text
+  double d = 0;  // always set: the correctly rounded double of the text
 
   [[nodiscard]] double as_double() const { return d; }
 };
@@ -68,7 +78,8 @@ class JsonReader {
 
   // `max_depth`: how many arrays and objects may be open at once through
   // begin_object/begin_array; opening one more is "recursion limit exceeded".
-  explicit JsonReader(std::string_view text, unsigned max_depth = kDefaultMaxDepth);
+  explicit JsonReader(std::string_view text, unsigned max_depth = kDefaultMaxDepth,
+                      LoneSurrogates lone_surrogates = LoneSurrogates::kRefuse);
 
   // Kind of the next value (after white space) without consuming it. Fails at
   // the end of input ("EOF while parsing a value") or on a byte that cannot
@@ -92,7 +103,8 @@ class JsonReader {
 
   // Skips one whole value of any depth; no recursion and no depth limit. The
   // value must be well-formed, but its numbers are checked for form only (a
-  // skipped 1e400 is fine: it is never converted).
+  // skipped 1e400 is fine: it is never converted) and its \u escapes for their
+  // four hex digits only (a skipped "\ud800" is fine: it is never decoded).
   JsonResult<void> skip_value();
 
   // After the document's value: only white space may follow ("trailing characters").
@@ -131,6 +143,7 @@ class JsonReader {
   mutable std::size_t line_start_ = 0;
   unsigned depth_ = 0;
   unsigned max_depth_;
+  LoneSurrogates lone_surrogates_;
   bool expect_first_ = false;  // just after '{' or '[' (no comma expected)
 };
 

@@ -89,21 +89,39 @@ std::optional<std::size_t> array_index(std::string_view token) {
 
 JsonKind JsonValue::kind() const {
   switch (data.index()) {
-    case 0: return JsonKind::Null;
-    case 1: return std::get<bool>(data) ? JsonKind::True : JsonKind::False;
-    case 2: return JsonKind::Number;
-    case 3: return JsonKind::String;
-    case 4: return JsonKind::Array;
-    default: return JsonKind::Object;
+    case 0:
+      return JsonKind::Null;
+    case 1:
+      return std::get<bool>(data) ? JsonKind::True : JsonKind::False;
+    case 2:
+      return JsonKind::Number;
+    case 3:
+      return JsonKind::String;
+    case 4:
+      return JsonKind::Array;
+    default:
+      return JsonKind::Object;
   }
 }
 
-bool JsonValue::is_null() const { return std::holds_alternative<std::monostate>(data); }
-const bool* JsonValue::as_bool() const { return std::get_if<bool>(&data); }
-const JsonNumber* JsonValue::as_number() const { return std::get_if<JsonNumber>(&data); }
-const std::string* JsonValue::as_string() const { return std::get_if<std::string>(&data); }
-const JsonValue::Array* JsonValue::as_array() const { return std::get_if<Array>(&data); }
-const JsonValue::Object* JsonValue::as_object() const { return std::get_if<Object>(&data); }
+bool JsonValue::is_null() const {
+  return std::holds_alternative<std::monostate>(data);
+}
+const bool* JsonValue::as_bool() const {
+  return std::get_if<bool>(&data);
+}
+const JsonNumber* JsonValue::as_number() const {
+  return std::get_if<JsonNumber>(&data);
+}
+const std::string* JsonValue::as_string() const {
+  return std::get_if<std::string>(&data);
+}
+const JsonValue::Array* JsonValue::as_array() const {
+  return std::get_if<Array>(&data);
+}
+const JsonValue::Object* JsonValue::as_object() const {
+  return std::get_if<Object>(&data);
+}
 
 const JsonValue* JsonValue::member(std::string_view name) const {
   const Object* members = as_object();
@@ -158,9 +176,12 @@ JsonResult<JsonValue> JsonValue::read(JsonReader& reader, Duplicates duplicates)
   Object members;  // the last one of an open object waits for its value
   const auto at = [&](Slot slot) -> JsonValue& {
     switch (slot.place) {
-      case Place::kElement: return elements[slot.index];
-      case Place::kMember: return members[slot.index].second;
-      case Place::kResult: break;
+      case Place::kElement:
+        return elements[slot.index];
+      case Place::kMember:
+        return members[slot.index].second;
+      case Place::kResult:
+        break;
     }
     return result;
   };
@@ -245,8 +266,9 @@ JsonResult<JsonValue> JsonValue::read(JsonReader& reader, Duplicates duplicates)
   }
 }
 
-JsonResult<JsonValue> JsonValue::parse(std::string_view text, unsigned max_depth) {
-  JsonReader reader(text, max_depth);
+JsonResult<JsonValue> JsonValue::parse(std::string_view text, unsigned max_depth,
+                                       LoneSurrogates lone_surrogates) {
+  JsonReader reader(text, max_depth, lone_surrogates);
   auto value = read(reader, Duplicates::kReplace);
   if (!value) return value;
   if (auto end = reader.finish(); !end) return std::unexpected(end.error());

@@ -41,9 +41,11 @@ class JsonValue {
   enum class Duplicates { kReplace, kKeepAll };
   static JsonResult<JsonValue> read(JsonReader& reader, Duplicates duplicates);
 
-  // Parses a whole document: one value, then only white space.
+  // Parses a whole document: one value, then only white space. A repeated
+  // member replaces the earlier one.
   static JsonResult<JsonValue> parse(std::string_view text,
-                                     unsigned max_depth = JsonReader::kDefaultMaxDepth);
+                                     unsigned max_depth = JsonReader::kDefaultMaxDepth,
+                                     LoneSurrogates lone_surrogates = LoneSurrogates::kRefuse);
 
   std::variant<std::monostate, bool, JsonNumber, std::string, Array, Object> data;
 };

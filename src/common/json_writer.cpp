@@ -19,12 +19,18 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 // The escape letter of a control character with a short form, or 0.
 char short_escape(unsigned char c) {
   switch (c) {
-    case '\b': return 'b';
-    case '\f': return 'f';
-    case '\n': return 'n';
-    case '\r': return 'r';
-    case '\t': return 't';
-    default: return 0;
+    case '\b':
+      return 'b';
+    case '\f':
+      return 'f';
+    case '\n':
+      return 'n';
+    case '\r':
+      return 'r';
+    case '\t':
+      return 't';
+    default:
+      return 0;
   }
 }
 
@@ -60,11 +66,11 @@ void append_json_double(std::string& out, double value) {
   }
   char buffer[kDoubleBuffer];
   const double magnitude = std::fabs(value);
-  const bool plain = magnitude == 0 ||
-                     (magnitude >= kPlainNotationMin && magnitude < kPlainNotationLimit);
-  const auto result = plain ? std::to_chars(buffer, buffer + sizeof buffer, value,
-                                            std::chars_format::fixed)
-                            : std::to_chars(buffer, buffer + sizeof buffer, value);
+  const bool plain =
+      magnitude == 0 || (magnitude >= kPlainNotationMin && magnitude < kPlainNotationLimit);
+  const auto result =
+      plain ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed)
+            : std::to_chars(buffer, buffer + sizeof buffer, value);
   const std::string_view digits(buffer, static_cast<std::size_t>(result.ptr - buffer));
   out.append(digits);
   // An integral value keeps a fractional part so that it reads back as a double.

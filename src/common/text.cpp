@@ -5,7 +5,9 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool is_continuation(unsigned char c) {
+  return (c & 0xC0) == 0x80;
+}
 
 }  // namespace
 
@@ -55,7 +57,9 @@ std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
   return std::nullopt;
 }
 
-bool is_valid_utf8(std::string_view bytes) { return !first_invalid_utf8(bytes); }
+bool is_valid_utf8(std::string_view bytes) {
+  return !first_invalid_utf8(bytes);
+}
 
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -156,13 +160,20 @@ std::string utf8_lossy(std::string_view bytes) {
     std::size_t skip = 1;
     unsigned char lo = 0x80, hi = 0xBF;
     std::size_t need = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) need = 1;
-    else if (b0 == 0xE0) need = 2, lo = 0xA0;
-    else if (b0 == 0xED) need = 2, hi = 0x9F;
-    else if (b0 >= 0xE1 && b0 <= 0xEF) need = 2;
-    else if (b0 == 0xF0) need = 3, lo = 0x90;
-    else if (b0 == 0xF4) need = 3, hi = 0x8F;
-    else if (b0 >= 0xF1 && b0 <= 0xF3) need = 3;
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+      need = 1;
+    else if (b0 == 0xE0)
+      need = 2, lo = 0xA0;
+    else if (b0 == 0xED)
+      need = 2, hi = 0x9F;
+    else if (b0 >= 0xE1 && b0 <= 0xEF)
+      need = 2;
+    else if (b0 == 0xF0)
+      need = 3, lo = 0x90;
+    else if (b0 == 0xF4)
+      need = 3, hi = 0x8F;
+    else if (b0 >= 0xF1 && b0 <= 0xF3)
+      need = 3;
     for (std::size_t i = 0; i < need && pos + skip < bytes.size(); ++i) {
       const auto b = static_cast<unsigned char>(bytes[pos + skip]);
       if (b < lo || b > hi) break;
@@ -177,8 +188,20 @@ std::string utf8_lossy(std::string_view bytes) {
 
 bool is_unicode_whitespace(char32_t cp) {
   switch (cp) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0:
-    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
       return true;
     default:
       return cp >= 0x2000 && cp <= 0x200A;
@@ -205,7 +228,9 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equals_ignore_ascii_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -21,7 +21,8 @@ namespace okapi {
 
 // Decodes one scalar value at `pos` of valid UTF-8 (or WTF-8) and advances `pos`.
 // Returns nullopt (and leaves `pos`) at an invalid or truncated sequence.
-std::optional<char32_t> decode_utf8_at(std::string_view text, std::size_t& pos, bool allow_surrogates = false);
+std::optional<char32_t> decode_utf8_at(std::string_view text, std::size_t& pos,
+                                       bool allow_surrogates = false);
 
 // Appends the UTF-8 (WTF-8 for surrogates) encoding of `cp`.
 void append_utf8(std::string& out, char32_t cp);

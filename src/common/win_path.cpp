@@ -7,7 +7,9 @@
 namespace okapi {
 namespace {
 
-bool is_sep(char c) { return c == '\\' || c == '/'; }
+bool is_sep(char c) {
+  return c == '\\' || c == '/';
+}
 
 bool is_drive(std::string_view s) {
   return s.size() >= 2 && ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')) &&
@@ -125,7 +127,9 @@ Parsed parse(std::string_view text) {
   return p;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Orders prefixes by kind, then drive letter without case, then names exactly.
 std::strong_ordering compare_prefix(const PathPrefix& a, const PathPrefix& b) {
@@ -167,7 +171,9 @@ bool WinPath::has_root() const {
   return p.physical_root || (p.prefix && p.prefix->prefix.kind != PrefixKind::Disk);
 }
 
-bool WinPath::is_absolute() const { return has_root() && prefix().has_value(); }
+bool WinPath::is_absolute() const {
+  return has_root() && prefix().has_value();
+}
 
 std::vector<PathComponent> WinPath::components() const {
   const auto p = parse(text_);
@@ -214,8 +220,8 @@ WinPath WinPath::join(const WinPath& right) const {
     return WinPath(text_.substr(0, keep) + right.text());
   }
   std::string out = text_;
-  const bool bare_drive = lp.prefix && lp.prefix->prefix.kind == PrefixKind::Disk &&
-                          lp.prefix->length == text_.size();
+  const bool bare_drive =
+      lp.prefix && lp.prefix->prefix.kind == PrefixKind::Disk && lp.prefix->length == text_.size();
   if (!out.empty() && !is_sep(out.back()) && !bare_drive) out.push_back('\\');
   out += right.text();
   return WinPath(std::move(out));
@@ -245,8 +251,12 @@ std::optional<std::string_view> WinPath::extension() const {
   return name->substr(dot + 1);
 }
 
-bool operator==(const WinPath& a, const WinPath& b) { return compare_paths(a, b) == 0; }
+bool operator==(const WinPath& a, const WinPath& b) {
+  return compare_paths(a, b) == 0;
+}
 
-std::strong_ordering operator<=>(const WinPath& a, const WinPath& b) { return compare_paths(a, b); }
+std::strong_ordering operator<=>(const WinPath& a, const WinPath& b) {
+  return compare_paths(a, b);
+}
 
 }  // namespace okapi

@@ -59,20 +59,20 @@ const RecordSpec<ClaudeLineFields>& record_spec(std::type_identity<ClaudeLineFie
 }
 
 const RecordSpec<ClaudeBadgeFields>& record_spec(std::type_identity<ClaudeBadgeFields>) {
-  static constexpr RecordSpec<ClaudeBadgeFields> kSpec{"struct ClaudeBadgeFields", {},
-                                                       kBadgeFields};
+  static constexpr RecordSpec<ClaudeBadgeFields> kSpec{
+      "struct ClaudeBadgeFields", {}, kBadgeFields};
   return kSpec;
 }
 
 const RecordSpec<ClaudeStatusConfig>& record_spec(std::type_identity<ClaudeStatusConfig>) {
-  static constexpr RecordSpec<ClaudeStatusConfig> kSpec{"struct ClaudeStatusConfig", {},
-                                                        kClaudeStatusFields};
+  static constexpr RecordSpec<ClaudeStatusConfig> kSpec{
+      "struct ClaudeStatusConfig", {}, kClaudeStatusFields};
   return kSpec;
 }
 
 const RecordSpec<QuotaProviderPrefs>& record_spec(std::type_identity<QuotaProviderPrefs>) {
-  static constexpr RecordSpec<QuotaProviderPrefs> kSpec{"struct QuotaProviderPrefs", {},
-                                                        kProviderFields};
+  static constexpr RecordSpec<QuotaProviderPrefs> kSpec{
+      "struct QuotaProviderPrefs", {}, kProviderFields};
   return kSpec;
 }
 
@@ -82,8 +82,8 @@ const RecordSpec<QuotaConfig>& record_spec(std::type_identity<QuotaConfig>) {
 }
 
 const RecordSpec<WorkspaceConfig>& record_spec(std::type_identity<WorkspaceConfig>) {
-  static constexpr RecordSpec<WorkspaceConfig> kSpec{"struct WorkspaceConfig", {},
-                                                     kWorkspaceFields};
+  static constexpr RecordSpec<WorkspaceConfig> kSpec{
+      "struct WorkspaceConfig", {}, kWorkspaceFields};
   return kSpec;
 }
 

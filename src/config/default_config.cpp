@@ -3,6 +3,8 @@
 namespace okapi {
 
 // The records' member initialisers are the defaults of every field.
-Config default_config() { return Config{}; }
+Config default_config() {
+  return Config{};
+}
 
 }  // namespace okapi

@@ -25,11 +25,12 @@ template <class E>
 struct EnumSchema;
 
 // Index into `names` of the variant read, or names.size() for the catch-all.
-JsonResult<std::size_t> read_enum_variant(JsonReader& reader, std::span<const std::string_view> names,
+JsonResult<std::size_t> read_enum_variant(JsonReader& reader,
+                                          std::span<const std::string_view> names,
                                           bool has_catch_all);
 
 template <class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct ValueReader<E> {
   static ReadResult read(JsonReader& reader, E& out) {
     using Schema = EnumSchema<E>;

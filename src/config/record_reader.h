@@ -34,15 +34,24 @@ struct FieldSpec {
   Presence presence = Presence::Defaulted;
 };
 
-template <class Record>
-struct RecordSpec {
-  std::string_view description;        // "struct SchemeConfig"
-  std::string_view array_description;  // "struct SchemeConfig with 5 elements"; records with required fields
-  std::span<const FieldSpec<Record>> fields;
-};
-
 // The most fields any record has; seen-flags live in a bitset of this size.
 inline constexpr std::size_t kMaxRecordFields = 32;
+
+template <class Record>
+struct RecordSpec {
+  // Built from the field table itself, so that its length is known here.
+  template <std::size_t N>
+  constexpr RecordSpec(std::string_view name, std::string_view array_name,
+                       const FieldSpec<Record> (&table)[N])
+      : description(name), array_description(array_name), fields(table) {
+    static_assert(N <= kMaxRecordFields, "the seen-fields bitset cannot track this record");
+  }
+
+  std::string_view description;  // "struct SchemeConfig"
+  // "struct SchemeConfig with 5 elements"; records with required fields
+  std::string_view array_description;
+  std::span<const FieldSpec<Record>> fields;
+};
 
 // Every record type has a field table, found by its type:
 //   const RecordSpec<R>& record_spec(std::type_identity<R>);
@@ -73,7 +82,8 @@ constexpr FieldSpec<typename MemberPointer<decltype(Member)>::Record> field(
                                        std::string_view expected);
 
 template <class Record>
-ReadResult read_record_object(JsonReader& reader, Record& record, const RecordSpec<Record>& schema) {
+ReadResult read_record_object(JsonReader& reader, Record& record,
+                              const RecordSpec<Record>& schema) {
   if (auto opened = reader.begin_object(); !opened) return opened;
   std::bitset<kMaxRecordFields> seen;
   for (;;) {
@@ -141,10 +151,12 @@ ReadResult read_record(JsonReader& reader, Record& out, const RecordSpec<Record>
 }
 
 template <class Record>
-concept HasRecordSpec = requires { record_spec(std::type_identity<Record>{}); };
+concept HasRecordSpec = requires {
+  record_spec(std::type_identity<Record>{});
+};
 
 template <class Record>
-  requires HasRecordSpec<Record>
+requires HasRecordSpec<Record>
 struct ValueReader<Record> {
   static ReadResult read(JsonReader& reader, Record& out) {
     return read_record(reader, out, record_spec(std::type_identity<Record>{}));

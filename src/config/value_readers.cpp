@@ -17,8 +17,8 @@ constexpr double kFloatOverflow = 0x1.ffffffp127;
 // and ".0" on integral values ("1.0", "0.5", "1e39" as all its digits).
 std::string double_text(double value) {
   std::array<char, 400> buffer{};
-  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                 std::chars_format::fixed);
+  auto [end, ec] =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
   if (ec != std::errc{}) return "?";
   std::string text(buffer.data(), end);
   if (text.find('.') == std::string::npos) text += ".0";

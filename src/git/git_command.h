@@ -33,8 +33,11 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 5>
 
 // Removed from Git's environment (names compare case-insensitively): each could
 // point Git at a repository, index, object store, configuration, graft file or
-// program directory other than the one the gate checked.
-inline constexpr std::array<std::string_view, 13> kGitEnvironmentRemovals{
+// program directory other than the one the gate checked, or name a program Git
+// for Windows starts (GIT_ASK_YESNO, asked when a file cannot be deleted).
+// GIT_TEXTDOMAINDIR names the message catalogue directory that every Git
+// examines as it starts, a share included.
+inline constexpr std::array<std::string_view, 15> kGitEnvironmentRemovals{
     "GIT_DIR",
     "GIT_COMMON_DIR",
     "GIT_WORK_TREE",
@@ -47,7 +50,9 @@ inline constexpr std::array<std::string_view, 13> kGitEnvironmentRemovals{
     "GIT_CONFIG_PARAMETERS",
     "GIT_CEILING_DIRECTORIES",
     "GIT_EXEC_PATH",
-    "GIT_GRAFT_FILE"};
+    "GIT_GRAFT_FILE",
+    "GIT_ASK_YESNO",
+    "GIT_TEXTDOMAINDIR"};
 
 // Every variable whose name begins with one of these is removed: Git for
 // Windows redirects its standard streams to a GIT_REDIRECT_* path, a GIT_TRACE*

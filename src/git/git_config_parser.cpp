@@ -140,6 +140,9 @@ class ConfigParser {
   std::string value_;
   // Set when white space that Git would keep was dropped at the current value's edge.
   bool uncertain_edge_ = false;
+  // Set when an unquoted tab or CR stands inside the current value: Git before 2.45
+  // reads it as a space, later versions keep it, so the value depends on the version.
+  bool version_dependent_space_ = false;
   bool line_tail_uncertain_ = false;
   std::vector<ConfigEntry> entries_;
 };
@@ -271,6 +274,7 @@ bool ConfigParser::parse_setting(std::string_view line) {
 
   value_.clear();
   uncertain_edge_ = line_tail_uncertain_;
+  version_dependent_space_ = false;
   const std::string_view rest = trim_start(line.substr(name_end));
   if (!rest.empty()) {  // no '=' at all is Git's bare boolean: an empty value
     if (rest.front() != '=') return false;
@@ -283,7 +287,7 @@ bool ConfigParser::parse_setting(std::string_view line) {
   return select(name);
 }
 
-// Unquotes and unescapes a value as Git does. Unquoted Git white space (space,
+// Unquotes and unescapes a value as Git 2.39 does. Unquoted Git white space (space,
 // tab, CR) is held back and becomes one space per character once anything else
 // follows: more text, an escape, a quote or a continuation (`hooks ""` is
 // "hooks "). Held back at the end of the value, or before the first character
@@ -292,18 +296,24 @@ bool ConfigParser::parse_setting(std::string_view line) {
 bool ConfigParser::decode_value(std::string_view text) {
   bool quoted = false;
   std::size_t held_spaces = 0;
+  bool held_tab_or_cr = false;
   // The last thing kept was unquoted White_Space that Git counts as text.
   bool other_space_at_end = false;
   const auto release_spaces = [&] {
+    version_dependent_space_ |= held_spaces != 0 && held_tab_or_cr;
     value_.append(held_spaces, ' ');
     held_spaces = 0;
+    held_tab_or_cr = false;
   };
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
     if (!quoted) {
       if (is_git_space(c)) {
-        if (!value_.empty()) ++held_spaces;
+        if (!value_.empty()) {
+          ++held_spaces;
+          held_tab_or_cr |= c != ' ';
+        }
         ++i;
         continue;
       }
@@ -361,7 +371,7 @@ bool ConfigParser::decode_value(std::string_view text) {
 bool ConfigParser::select(std::string_view name) {
   for (const KeyOfInterest& key : kKeysOfInterest) {
     if (section_ != key.section || !equals_ignore_ascii_case(name, key.name)) continue;
-    if (uncertain_edge_ || ends_in_trimmed_name(value_)) return false;
+    if (uncertain_edge_ || version_dependent_space_ || ends_in_trimmed_name(value_)) return false;
     if (value_.empty()) return !key.empty_value_refused;
     std::string full_key;
     full_key.reserve(section_.size() + 1 + name.size());

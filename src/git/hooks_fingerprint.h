@@ -8,7 +8,17 @@
 // each to the state. fingerprint_hooks is the fingerprint of one directory:
 // every hook file's relative path and content, each with its length; empty for
 // a directory without hooks or a missing one.
+//
+//   hooks holding only *.sample files, or no hooks directory  => ""
+//   hooks\post-checkout "x", hooks\lib\x.sh "y"               =>
+//       len "lib\x.sh" | "lib\x.sh" | len 1 | "y" | len "post-checkout" | ... | "x"
+//   (lengths as 8-byte little-endian numbers, files in path order)
+//   a hooks directory that is, or lies below, a link or junction => ACCESS_BLOCKED
+//
+// Every directory and file is examined without following it, from the drive
+// root down, and refused when it is a reparse point or a cloud placeholder.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +29,9 @@
 #include "os/os.h"
 
 namespace okapi {
+
+inline constexpr int kMaxHookDepth = 8;  // directories below the hooks directory
+inline constexpr std::uint64_t kMaxHookFileBytes = 262'144;
 
 [[nodiscard]] GitResult<void> record_hook_snapshots(Os& os, ScanState& state,
                                                     const RepoLayout& layout);

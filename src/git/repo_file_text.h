@@ -12,6 +12,7 @@
 //   "../..\r\n" => "../.."      "\n" => nullopt
 //
 // Either target must then pass is_plain_pointer_target before it is used.
+// Targets and names below are views into the text given.
 
 #include <optional>
 #include <string>
@@ -46,7 +47,7 @@ struct SymrefTarget {
     Invalid,      // "ref:" followed by a name the gate does not follow
   };
   Kind kind = Kind::NotSymbolic;
-  std::string_view name;  // for Target
+  std::string_view name;  // for Target: a view into the parsed text
 };
 
 //   "ref: refs/heads/main\n"     => Target "refs/heads/main"

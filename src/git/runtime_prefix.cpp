@@ -13,11 +13,11 @@
 namespace okapi {
 namespace {
 
-bool is_binary_directory(std::string_view name) {
-  if (!is_valid_utf8(name)) return false;
+// The launchers of Git for Windows: they start <top>\mingwNN\bin\git.exe.
+bool is_launcher_directory(std::string_view name) {
   std::string lowered;
   for (char c : name) lowered.push_back(ascii_lower(c));
-  return lowered == "cmd" || lowered == "bin" || lowered == "mingw64" || lowered == "mingw32";
+  return lowered == "cmd" || lowered == "bin";
 }
 
 // A plain file (links followed) at `candidate`, reached through checked resolution.
@@ -34,18 +34,24 @@ bool is_git_executable(Os& os, const WinPath& candidate) {
 GitResult<OsString> runtime_prefix(Os& os) {
   const auto git = find_git_executable(os);
   if (!git) return std::unexpected(git.error());
-  auto directory = WinPath(*git).parent();
+  const auto directory = WinPath(*git).parent();
   if (!directory) return refuse(ACCESS_BLOCKED);
-  if (const auto name = directory->file_name(); name && is_binary_directory(*name)) {
-    directory = directory->parent();
-    if (!directory) return refuse(ACCESS_BLOCKED);
+  const auto name = directory->file_name();
+  if (!name || !is_valid_utf8(*name)) return refuse(ACCESS_BLOCKED);
+  const auto above = directory->parent();
+  if (!above) return refuse(ACCESS_BLOCKED);
+  if (is_launcher_directory(*name)) {
+    static constexpr std::array<std::string_view, 2> kMingwTrees{"mingw64", "mingw32"};
+    for (const std::string_view tree : kMingwTrees) {
+      const WinPath candidate = above->join(WinPath(tree));
+      if (is_git_executable(os, candidate.join(WinPath("bin/git.exe")))) return candidate.text();
+    }
   }
-  static constexpr std::array<std::string_view, 2> kMingwTrees{"mingw64", "mingw32"};
-  for (const std::string_view tree : kMingwTrees) {
-    const WinPath candidate = directory->join(WinPath(tree));
-    if (is_git_executable(os, candidate.join(WinPath("bin/git.exe")))) return candidate.text();
-  }
-  return directory->text();
+  // Git itself drops "bin", "libexec/git-core" or "git" from its own directory,
+  // comparing the names exactly, and otherwise uses "/mingw64" on the current
+  // drive. Only the plain "bin" gives a directory the gate can name too.
+  if (*name == "bin") return above->text();
+  return refuse(ACCESS_BLOCKED);
 }
 
 }  // namespace okapi

@@ -15,7 +15,8 @@ class ProcessRunner {
   virtual ~ProcessRunner() = default;
   // The child's output and whether it exited with 0, or one error text that
   // begins with request.label (a time-out is an error, not an outcome).
-  [[nodiscard]] virtual std::expected<ProcessOutcome, std::string> run(const ProcessSpec& request) = 0;
+  [[nodiscard]] virtual std::expected<ProcessOutcome, std::string> run(
+      const ProcessSpec& request) = 0;
 };
 
 // Starts the child suspended inside a kill-on-close job object, feeds its
@@ -27,7 +28,8 @@ class ProcessRunner {
 
 class SandboxedRunner final : public ProcessRunner {
  public:
-  [[nodiscard]] std::expected<ProcessOutcome, std::string> run(const ProcessSpec& request) override {
+  [[nodiscard]] std::expected<ProcessOutcome, std::string> run(
+      const ProcessSpec& request) override {
     return run_sandboxed(request);
   }
 };

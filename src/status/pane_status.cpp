@@ -68,7 +68,8 @@ OsResult<void> write_pane_status(Os& os, const StatusInput& input,
   const auto id = os.get_env("OKAPI_PANE_ID");
   if (!id || !is_valid_utf8(*id)) return {};
   // The id becomes a file name: digits only keep it from naming anything else.
-  if (!is_pane_id(*id)) return std::unexpected(OsError::invalid_input(std::string(kPaneIdNotNumeric)));
+  if (!is_pane_id(*id))
+    return std::unexpected(OsError::invalid_input(std::string(kPaneIdNotNumeric)));
 
   const std::string json = pane_status_json(make_pane_status(input, branch, now_ms));
   const WinPath path = WinPath(*dir).join(WinPath(*id + ".json"));

@@ -13,8 +13,8 @@ constexpr double kRedFrom = 85.0;
 constexpr double kYellowFrom = 60.0;
 constexpr double kCountdownFrom = 60.0;
 constexpr int kBarCells = 10;
-constexpr std::string_view kFullCell = "\xE2\x96\x93";   // U+2593 dark shade
-constexpr std::string_view kEmptyCell = "\xE2\x96\x91";  // U+2591 light shade
+constexpr std::string_view kFullCell = "\xE2\x96\x93";        // U+2593 dark shade
+constexpr std::string_view kEmptyCell = "\xE2\x96\x91";       // U+2591 light shade
 constexpr std::string_view kCountdownMark = "\xE2\x86\xBA ";  // U+21BA and a space
 
 // Limits a stored value to 0..100; anything that is not a number counts as 0.
@@ -43,7 +43,9 @@ std::string coloured(std::string_view colour, std::string_view text) {
   return out;
 }
 
-std::string percent_text(double p) { return coloured(percent_colour(p), rounded_percent(p) + "%"); }
+std::string percent_text(double p) {
+  return coloured(percent_colour(p), rounded_percent(p) + "%");
+}
 
 std::optional<std::string> model_segment(const StatusInput& in) {
   if (!in.model) return std::nullopt;
@@ -94,7 +96,9 @@ std::optional<std::string> agent_segment(const StatusInput& in) {
   return coloured(ansi::kMagenta, *in.agent);
 }
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
+bool is_separator(char c) {
+  return c == '/' || c == '\\';
+}
 
 }  // namespace
 

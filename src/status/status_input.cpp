@@ -1,6 +1,7 @@
 #include "status/status_input.h"
 
 #include <array>
+#include <iterator>
 #include <vector>
 
 #include "common/text.h"
@@ -10,87 +11,147 @@ namespace okapi {
 namespace {
 
 // The document is walked once with the pull reader and only the members on the
-// seven lookup paths are kept, so a large document costs no tree in memory.
+// seven fields' pointers are kept, so a large document costs no tree in memory.
 // Everything else is still read through (strictness and the nesting limit apply
 // to the whole text).
-
-enum class Field { None, Model, WorkspaceDir, Cwd, Context, FiveHour, FiveHourResets, SevenDay, Agent };
-
-struct PathNode {
-  int parent;
-  std::string_view name;
-  Field field;  // None for an inner node
-};
-
-constexpr int kRoot = 0;
-constexpr int kNoNode = -1;
-
-constexpr std::array<PathNode, 16> kPaths{{
-    {kNoNode, "", Field::None},                   // 0  the document
-    {0, "model", Field::None},                    // 1
-    {1, "display_name", Field::Model},            // 2
-    {0, "workspace", Field::None},                // 3
-    {3, "current_dir", Field::WorkspaceDir},      // 4
-    {0, "cwd", Field::Cwd},                       // 5
-    {0, "context_window", Field::None},           // 6
-    {6, "used_percentage", Field::Context},       // 7
-    {0, "rate_limits", Field::None},              // 8
-    {8, "five_hour", Field::None},                // 9
-    {9, "used_percentage", Field::FiveHour},      // 10
-    {9, "resets_at", Field::FiveHourResets},      // 11
-    {8, "seven_day", Field::None},                // 12
-    {12, "used_percentage", Field::SevenDay},     // 13
-    {0, "agent", Field::None},                    // 14
-    {14, "name", Field::Agent},                   // 15
-}};
-
-int child_node(int node, std::string_view name) {
-  if (node == kNoNode) return kNoNode;
-  for (int i = 1; i < static_cast<int>(kPaths.size()); ++i) {
-    if (kPaths[i].parent == node && kPaths[i].name == name) return i;
-  }
-  return kNoNode;
-}
-
-bool is_under(int node, int ancestor) {
-  for (; node != kNoNode; node = kPaths[node].parent) {
-    if (node == ancestor) return true;
-  }
-  return false;
-}
 
 // Raw values as found, before the type and text rules turn them into a StatusInput.
 struct Found {
   std::optional<std::string> model, workspace_dir, cwd, agent;
   std::optional<double> context, five_hour, five_hour_resets, seven_day;
+};
 
-  std::optional<std::string>* text(Field f) {
-    switch (f) {
-      case Field::Model: return &model;
-      case Field::WorkspaceDir: return &workspace_dir;
-      case Field::Cwd: return &cwd;
-      case Field::Agent: return &agent;
-      default: return nullptr;
-    }
+// Where one raw value is found, and the member of Found that keeps it: a string
+// for a text, a number for a number.
+struct FieldSource {
+  std::string_view pointer;  // JSON Pointer
+  std::optional<std::string> Found::*text = nullptr;
+  std::optional<double> Found::*number = nullptr;
+};
+
+constexpr FieldSource text_at(std::string_view pointer, std::optional<std::string> Found::*text) {
+  return {pointer, text, nullptr};
+}
+constexpr FieldSource number_at(std::string_view pointer, std::optional<double> Found::*number) {
+  return {pointer, nullptr, number};
+}
+
+constexpr FieldSource kSources[] = {
+    text_at("/model/display_name", &Found::model),
+    text_at("/workspace/current_dir", &Found::workspace_dir),
+    text_at("/cwd", &Found::cwd),
+    number_at("/context_window/used_percentage", &Found::context),
+    number_at("/rate_limits/five_hour/used_percentage", &Found::five_hour),
+    number_at("/rate_limits/five_hour/resets_at", &Found::five_hour_resets),
+    number_at("/rate_limits/seven_day/used_percentage", &Found::seven_day),
+    text_at("/agent/name", &Found::agent),
+};
+
+// The pointers as one tree of member names, built from the table at compile
+// time: node 0 is the document, every other node a member of its parent, and a
+// leaf names the source whose value it holds.
+constexpr int kRoot = 0;
+constexpr int kNoNode = -1;
+constexpr int kNoSource = -1;
+
+struct PathNode {
+  std::string_view name;
+  int parent = kNoNode;
+  int source = kNoSource;  // index into kSources; kNoSource for an inner node
+};
+
+// At most the document and one node per reference token.
+constexpr std::size_t kMaxPathNodes = [] {
+  std::size_t nodes = 1;
+  for (const FieldSource& source : kSources) {
+    for (const char c : source.pointer) nodes += c == '/' ? 1 : 0;
   }
-  std::optional<double>* number(Field f) {
-    switch (f) {
-      case Field::Context: return &context;
-      case Field::FiveHour: return &five_hour;
-      case Field::FiveHourResets: return &five_hour_resets;
-      case Field::SevenDay: return &seven_day;
-      default: return nullptr;
+  return nodes;
+}();
+
+struct PathTree {
+  std::array<PathNode, kMaxPathNodes> nodes{};
+  int size = 1;
+
+  [[nodiscard]] constexpr int child(int node, std::string_view name) const {
+    if (node == kNoNode) return kNoNode;
+    for (int i = 1; i < size; ++i) {
+      if (nodes[i].parent == node && nodes[i].name == name) return i;
     }
+    return kNoNode;
   }
-  // A repeated member replaces the earlier one, with everything found beneath it.
-  void forget_under(int node) {
-    for (int i = 0; i < static_cast<int>(kPaths.size()); ++i) {
-      if (kPaths[i].field == Field::None || !is_under(i, node)) continue;
-      if (auto* t = text(kPaths[i].field)) t->reset();
-      if (auto* n = number(kPaths[i].field)) n->reset();
+  [[nodiscard]] constexpr bool has_child(int node) const {
+    for (int i = 1; i < size; ++i) {
+      if (nodes[i].parent == node) return true;
     }
+    return false;
   }
 };
+
+// A token that selects an array element, which the walk never follows.
+constexpr bool is_array_index(std::string_view token) {
+  if (token.empty()) return false;
+  for (const char c : token) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// A pointer this walk could not follow stops compilation (a throw is not a
+// constant expression): one without its leading '/', a "~" escape (the names
+// are kept as written), an array index, or a field inside another field.
+consteval PathTree build_path_tree() {
+  PathTree tree;
+  for (int source = 0; source < static_cast<int>(std::size(kSources)); ++source) {
+    std::string_view rest = kSources[source].pointer;
+    if (rest.empty() || rest.front() != '/') throw "a field pointer starts with '/'";
+    int node = kRoot;
+    while (!rest.empty()) {
+      rest.remove_prefix(1);
+      const std::size_t slash = rest.find('/');
+      const std::string_view token = rest.substr(0, slash);
+      rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
+      if (token.find('~') != std::string_view::npos) throw "a field pointer with an escape";
+      if (is_array_index(token)) throw "a field pointer through an array";
+      if (tree.nodes[node].source != kNoSource) throw "a field inside another field";
+      int next = tree.child(node, token);
+      if (next == kNoNode) {
+        next = tree.size++;
+        tree.nodes[next] = PathNode{token, node, kNoSource};
+      }
+      node = next;
+    }
+    if (node == kRoot || tree.nodes[node].source != kNoSource || tree.has_child(node)) {
+      throw "a field pointer that is the document, repeated, or holds another field";
+    }
+    tree.nodes[node].source = source;
+  }
+  return tree;
+}
+
+constexpr PathTree kPaths = build_path_tree();
+
+bool is_under(int node, int ancestor) {
+  for (; node != kNoNode; node = kPaths.nodes[node].parent) {
+    if (node == ancestor) return true;
+  }
+  return false;
+}
+
+const FieldSource* source_of(int node) {
+  if (node == kNoNode || kPaths.nodes[node].source == kNoSource) return nullptr;
+  return &kSources[kPaths.nodes[node].source];
+}
+
+// A repeated member replaces the earlier one, with everything found beneath it.
+void forget_under(Found& found, int node) {
+  for (int i = 1; i < kPaths.size; ++i) {
+    const FieldSource* source = source_of(i);
+    if (source == nullptr || !is_under(i, node)) continue;
+    if (source->text != nullptr) (found.*source->text).reset();
+    if (source->number != nullptr) (found.*source->number).reset();
+  }
+}
 
 struct Frame {
   bool is_object;
@@ -99,7 +160,11 @@ struct Frame {
 
 class StatusWalker {
  public:
-  explicit StatusWalker(std::string_view text) : reader_(text) {}
+  // An unpaired surrogate escape reads as U+FFFD: the agent's serialiser writes
+  // one for a name that holds an unpaired UTF-16 unit, and refusing the
+  // document would cost every other field.
+  explicit StatusWalker(std::string_view text)
+      : reader_(text, JsonReader::kDefaultMaxDepth, LoneSurrogates::kReplace) {}
 
   JsonResult<Found> walk() {
     if (auto r = value(kRoot); !r) return std::unexpected(r.error());
@@ -112,8 +177,8 @@ class StatusWalker {
           stack_.pop_back();
           continue;
         }
-        const int node = child_node(frame.node, **name);
-        if (node != kNoNode) found_.forget_under(node);
+        const int node = kPaths.child(frame.node, **name);
+        if (node != kNoNode) forget_under(found_, node);
         if (auto r = value(node); !r) return std::unexpected(r.error());
       } else {
         auto more = reader_.next_element();
@@ -134,13 +199,13 @@ class StatusWalker {
   JsonResult<void> value(int node) {
     auto kind = reader_.peek();
     if (!kind) return std::unexpected(kind.error());
-    const Field field = node == kNoNode ? Field::None : kPaths[node].field;
+    const FieldSource* source = source_of(node);
 
     if (*kind == JsonKind::String) {
-      if (auto* slot = found_.text(field)) {
+      if (source != nullptr && source->text != nullptr) {
         auto s = reader_.read_string();
         if (!s) return std::unexpected(s.error());
-        *slot = std::move(*s);
+        found_.*source->text = std::move(*s);
         return {};
       }
       return reader_.skip_value();
@@ -149,13 +214,13 @@ class StatusWalker {
       // Read even when unused, so that a number beyond the double range fails everywhere.
       auto n = reader_.read_number();
       if (!n) return std::unexpected(n.error());
-      if (auto* slot = found_.number(field)) *slot = n->as_double();
+      if (source != nullptr && source->number != nullptr) found_.*source->number = n->as_double();
       return {};
     }
     if (*kind == JsonKind::Object) {
       if (auto r = reader_.begin_object(); !r) return r;
       // Only inner nodes lead anywhere; a leaf holding an object is read through.
-      stack_.push_back({true, field == Field::None ? node : kNoNode});
+      stack_.push_back({true, source == nullptr ? node : kNoNode});
       return {};
     }
     if (*kind == JsonKind::Array) {

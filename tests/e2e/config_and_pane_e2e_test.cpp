@@ -28,14 +28,16 @@ const std::string kDocument =
 const std::string kEnglishLine = "\x1b[36m[Opus]\x1b[0m" + kSep + "repo" + kSep +
                                  "5h: \x1b[31m91%\x1b[0m \x1b[2m\xE2\x86\xBA 168h0m\x1b[0m";
 const std::string kRussianFiveHourOnly =
-    "5h: \x1b[31m91%\x1b[0m \x1b[2m\xE2\x86\xBA 168\xD1\x87" "0\xD0\xBC\x1b[0m";
+    "5h: \x1b[31m91%\x1b[0m \x1b[2m\xE2\x86\xBA 168\xD1\x87"
+    "0\xD0\xBC\x1b[0m";
 const std::string kRussianNoModelNoDir =
     R"({"language":"ru","claudeStatus":{"lineFields":{"model":false,"dir":false}}})";
 
 std::uint64_t system_ms() {
   FILETIME now{};
   GetSystemTimePreciseAsFileTime(&now);
-  const std::uint64_t units = (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  const std::uint64_t units =
+      (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
   return (units - 116444736000000000ULL) / 10000;
 }
 
@@ -48,7 +50,8 @@ std::optional<std::string> read_shared(const fs::path& path) {
   std::string out;
   char buffer[4096];
   DWORD got = 0;
-  while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) out.append(buffer, got);
+  while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
+    out.append(buffer, got);
   return out;
 }
 
@@ -68,8 +71,8 @@ void expect_pane_text(const std::optional<std::string>& text, const std::string&
   const std::string key = "\"updatedAtMs\":";
   ASSERT_EQ(text->substr(0, head.size() + key.size()), head + key) << *text;
   ASSERT_EQ(text->back(), '}');
-  const std::string digits = text->substr(head.size() + key.size(),
-                                          text->size() - head.size() - key.size() - 1);
+  const std::string digits =
+      text->substr(head.size() + key.size(), text->size() - head.size() - key.size() - 1);
   ASSERT_FALSE(digits.empty());
   ASSERT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << digits;
   const std::uint64_t at = std::stoull(digits);
@@ -124,8 +127,8 @@ TEST_F(ConfigAndPane, ConfigurationUnderAppDataChoosesSegmentsAndLanguage) {
 
 TEST_F(ConfigAndPane, WithoutAppDataTheConfigurationIsFoundFromTheCurrentDirectory) {
   write_file(scratch_.path() / L"okapi" / L"config.json", kRussianNoModelNoDir);
-  for (const std::optional<std::wstring>& appdata : {std::optional<std::wstring>(),
-                                                     std::optional<std::wstring>(L"")}) {
+  for (const std::optional<std::wstring>& appdata :
+       {std::optional<std::wstring>(), std::optional<std::wstring>(L"")}) {
     SCOPED_TRACE(appdata ? "APPDATA empty" : "APPDATA unset");
     Launch l = launch(kDocument);
     l.environment[L"APPDATA"] = appdata;
@@ -153,11 +156,14 @@ TEST_F(ConfigAndPane, PaneFileForAnEmptyDocument) {
 
 TEST_F(ConfigAndPane, PaneFileCarriesTheValuesAsReceived) {
   const std::string document =
-      "{\"model\":{\"display_name\":\"Say \\\"hi\\\" \\\\ \xD0\x9C\xD0\xBE\xD0\xB4\xD0\xB5\xD0\xBB\xD1\x8C\"},"
-      "\"workspace\":{\"current_dir\":\"C:\\\\work\\\\\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82\"},"
+      "{\"model\":{\"display_name\":\"Say \\\"hi\\\" \\\\ "
+      "\xD0\x9C\xD0\xBE\xD0\xB4\xD0\xB5\xD0\xBB\xD1\x8C\"},"
+      "\"workspace\":{\"current_dir\":\"C:"
+      "\\\\work\\\\\xD0\xBF\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBA\xD1\x82\"},"
       "\"context_window\":{\"used_percentage\":42},"
       "\"rate_limits\":{\"five_hour\":{\"used_percentage\":91,\"resets_at\":1767225600000},"
-      "\"seven_day\":{\"used_percentage\":12.5}},\"agent\":{\"name\":\"\xD1\x80\xD0\xB5\xD1\x86\"}}";
+      "\"seven_day\":{\"used_percentage\":12.5}},\"agent\":{\"name\":\"\xD1\x80\xD0\xB5\xD1\x86\"}"
+      "}";
   Launch l = launch(document);
   with_pane(l, L"3");
   const std::uint64_t before = system_ms();
@@ -179,11 +185,7 @@ TEST_F(ConfigAndPane, PaneIdsThatAreNotPlainDigitsWriteNothing) {
     std::vector<std::string> files;
   };
   const Row rows[] = {
-      {L"007", {"007.json"}},
-      {L"12a", {}},
-      {L"-1", {}},
-      {L"", {}},
-      {std::wstring(21, L'4'), {}},
+      {L"007", {"007.json"}}, {L"12a", {}}, {L"-1", {}}, {L"", {}}, {std::wstring(21, L'4'), {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(fs::path(row.id).string());

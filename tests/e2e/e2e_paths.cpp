@@ -13,9 +13,13 @@ std::filesystem::path build_root() {
   return std::filesystem::path(buffer).parent_path().parent_path();
 }
 
-std::filesystem::path status_exe() { return build_root() / L"okapi-status.exe"; }
+std::filesystem::path status_exe() {
+  return build_root() / L"okapi-status.exe";
+}
 
-std::filesystem::path doctor_exe() { return build_root() / L"okapi-status-doctor.exe"; }
+std::filesystem::path doctor_exe() {
+  return build_root() / L"okapi-status-doctor.exe";
+}
 
 std::filesystem::path helper_exe(std::wstring_view name) {
   return build_root() / L"helpers" / (std::wstring(name) + L".exe");

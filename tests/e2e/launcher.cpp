@@ -87,7 +87,9 @@ Pipe make_pipe() {
   return {UniqueHandle(r), UniqueHandle(w)};
 }
 
-void inheritable(const UniqueHandle& h) { SetHandleInformation(h.get(), HANDLE_FLAG_INHERIT, 1); }
+void inheritable(const UniqueHandle& h) {
+  SetHandleInformation(h.get(), HANDLE_FLAG_INHERIT, 1);
+}
 
 std::string read_all(HANDLE h) {
   std::string out;
@@ -142,10 +144,10 @@ Outcome run(const Launch& launch) {
     startup.hStdOutput = out.write.get();
     startup.hStdError = err.write.get();
     PROCESS_INFORMATION info{};
-    const BOOL started = CreateProcessW(
-        launch.program.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE,
-        CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
-        cwd.empty() ? nullptr : cwd.c_str(), &startup, &info);
+    const BOOL started =
+        CreateProcessW(launch.program.wstring().c_str(), command_line.data(), nullptr, nullptr,
+                       TRUE, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
+                       cwd.empty() ? nullptr : cwd.c_str(), &startup, &info);
     // Our copies of the child's ends go at once, or the reads below never end.
     in.read.reset();
     out.write.reset();

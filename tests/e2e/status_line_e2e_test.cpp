@@ -23,8 +23,8 @@ const std::string kOpusRepo42Document =
 
 // The same document grown to exactly `size` bytes with a padding member.
 std::string padded_document(std::size_t size) {
-  const std::string head = kOpusRepo42Document.substr(0, kOpusRepo42Document.size() - 1) +
-                           R"(,"padding":")";
+  const std::string head =
+      kOpusRepo42Document.substr(0, kOpusRepo42Document.size() - 1) + R"(,"padding":")";
   const std::string tail = "\"}";
   return head + std::string(size - head.size() - tail.size(), 'a') + tail;
 }
@@ -66,11 +66,19 @@ TEST_F(StatusLine, DocumentsAndTheirExactOutput) {
       {"byte-order mark", "\xEF\xBB\xBF" + kOpusRepo42Document, ""},
       {"trailing line feed", kOpusRepo42Document + "\n", kOpusRepo42},
       {"trailing x", kOpusRepo42Document + "x", ""},
-      {"invalid UTF-8", R"({"model":{"display_name":"Op)" "\xC3" R"(us"}})", ""},
+      {"invalid UTF-8",
+       R"({"model":{"display_name":"Op)"
+       "\xC3"
+       R"(us"}})",
+       ""},
       {"invalid UTF-8 outside any string", "{}\xFF", ""},
       {"127 nested containers", nested(127), opus},
       {"128 nested containers", nested(128), ""},
       {"number beyond a double", R"({"model":{"display_name":"Opus"},"n":1e400})", ""},
+      // As JavaScript writes an unpaired UTF-16 unit: unread, it costs nothing;
+      // read, it shows as U+FFFD.
+      {"lone surrogate escapes", R"({"session_id":"\ud800","model":{"display_name":"\ud800"}})",
+       "\x1b[36m[\xEF\xBF\xBD]\x1b[0m"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

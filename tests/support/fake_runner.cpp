@@ -22,7 +22,8 @@ FakeRunner& FakeRunner::will_error(std::string text) {
 
 FakeRunner::Result FakeRunner::run(const ProcessSpec& request) {
   calls_.push_back(request);
-  if (script_.empty()) return std::unexpected(request.label + ": unexpected call to the fake runner");
+  if (script_.empty())
+    return std::unexpected(request.label + ": unexpected call to the fake runner");
   Result next = std::move(script_.front());
   script_.pop_front();
   return next;

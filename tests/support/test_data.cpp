@@ -1,8 +1,9 @@
 #include "support/test_data.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace okapi::testing_support {
 

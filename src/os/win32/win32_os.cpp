@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "os/win32/system_random.h"
 #include "os/win32/wide_string.h"
 #include "os/win32/win32_error.h"
 #include "os/win32/windows_api.h"
@@ -21,7 +22,6 @@ constexpr std::uint64_t kFileTimeUnitsPerMs = 10000;
 // Wine never partly accepts a pipe write larger than the pipe's buffer.
 constexpr std::size_t kMaxStreamWrite = 65536;
 constexpr std::size_t kMaxStreamRead = 1u << 30;
-constexpr ULONG kMaxRandomChunk = 1u << 30;
 
 // GetEnvironmentStringsW's block, released on every way out.
 class EnvironmentBlock {
@@ -168,17 +168,7 @@ std::uint32_t Win32Os::process_id() {
 }
 
 OsResult<void> Win32Os::random_bytes(std::span<std::byte> out) {
-  while (!out.empty()) {
-    const auto chunk = static_cast<ULONG>(std::min<std::size_t>(out.size(), kMaxRandomChunk));
-    const NTSTATUS status = BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(out.data()), chunk,
-                                            BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-    if (status < 0) {
-      return std::unexpected(OsError::os(static_cast<std::uint32_t>(status),
-                                         "the system random number generator failed"));
-    }
-    out = out.subspan(chunk);
-  }
-  return {};
+  return win32::system_random_bytes(out);
 }
 
 }  // namespace okapi

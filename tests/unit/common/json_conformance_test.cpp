@@ -1,10 +1,13 @@
 // The public JSONTestSuite parsing cases, read the way the status document is:
 // the bytes must be UTF-8, then one JSON value with the default nesting limit.
+// The configuration reads the same way, except that it refuses a lone
+// surrogate escape in a string it uses where the status document reads U+FFFD.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,8 +19,9 @@
 namespace okapi {
 namespace {
 
-bool accepted(std::string_view bytes) {
-  return is_valid_utf8(bytes) && JsonValue::parse(bytes).has_value();
+bool accepted(std::string_view bytes, LoneSurrogates lone_surrogates) {
+  return is_valid_utf8(bytes) &&
+         JsonValue::parse(bytes, JsonReader::kDefaultMaxDepth, lone_surrogates).has_value();
 }
 
 struct Case {
@@ -36,9 +40,9 @@ std::vector<Case> cases_with_prefix(const std::string& dir, std::string_view pre
   return cases;
 }
 
-#define OKAPI_REQUIRE_SUITE(var)                                                  \
-  OKAPI_REQUIRE_SHARED_TESTDATA(var##_root);                                      \
-  const std::string var = var##_root + "/json-test-suite/test_parsing";           \
+#define OKAPI_REQUIRE_SUITE(var)                                        \
+  OKAPI_REQUIRE_SHARED_TESTDATA(var##_root);                            \
+  const std::string var = var##_root + "/json-test-suite/test_parsing"; \
   if (!std::filesystem::is_directory(var)) GTEST_SKIP() << "JSONTestSuite not found"
 
 TEST(JsonConformance, AcceptsEveryValidDocument) {
@@ -50,6 +54,7 @@ TEST(JsonConformance, AcceptsEveryValidDocument) {
     const auto value = JsonValue::parse(c.bytes);
     EXPECT_TRUE(is_valid_utf8(c.bytes));
     EXPECT_TRUE(value.has_value()) << value.error().text();
+    EXPECT_TRUE(accepted(c.bytes, LoneSurrogates::kReplace));
   }
 }
 
@@ -59,15 +64,29 @@ TEST(JsonConformance, RefusesEveryInvalidDocument) {
   ASSERT_FALSE(cases.empty());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_FALSE(accepted(c.bytes));
+    EXPECT_FALSE(accepted(c.bytes, LoneSurrogates::kReplace));
+    EXPECT_FALSE(accepted(c.bytes, LoneSurrogates::kRefuse));
   }
 }
 
 TEST(JsonConformance, DecidesEveryImplementationDefinedCase) {
   OKAPI_REQUIRE_SUITE(dir);
   // true: accepted. Underflow reads as 0 and integers beyond 64 bits as doubles;
-  // overflow, lone surrogates, invalid UTF-8, other encodings, a byte-order mark
-  // and 500 nested arrays (beyond 127) are refused.
+  // overflow, invalid UTF-8 (an encoded surrogate included), other encodings, a
+  // byte-order mark and 500 nested arrays (beyond 127) are refused. A lone
+  // surrogate escape is refused here and read as U+FFFD by the status document.
+  const std::set<std::string> lone_surrogate_escapes = {
+      "i_object_key_lone_2nd_surrogate.json",
+      "i_string_1st_surrogate_but_2nd_missing.json",
+      "i_string_1st_valid_surrogate_2nd_invalid.json",
+      "i_string_incomplete_surrogate_and_escape_valid.json",
+      "i_string_incomplete_surrogate_pair.json",
+      "i_string_incomplete_surrogates_escape_valid.json",
+      "i_string_invalid_lonely_surrogate.json",
+      "i_string_invalid_surrogate.json",
+      "i_string_inverted_surrogates_U+1D11E.json",
+      "i_string_lone_second_surrogate.json",
+  };
   const std::map<std::string, bool> decisions = {
       {"i_number_double_huge_neg_exp.json", true},
       {"i_number_huge_exp.json", false},
@@ -111,19 +130,23 @@ TEST(JsonConformance, DecidesEveryImplementationDefinedCase) {
     SCOPED_TRACE(c.name);
     const auto decision = decisions.find(c.name);
     ASSERT_NE(decision, decisions.end()) << "no decision for this case";
-    EXPECT_EQ(accepted(c.bytes), decision->second);
+    EXPECT_EQ(accepted(c.bytes, LoneSurrogates::kRefuse), decision->second);
+    EXPECT_EQ(accepted(c.bytes, LoneSurrogates::kReplace),
+              decision->second || lone_surrogate_escapes.contains(c.name));
   }
 }
 
 TEST(JsonConformance, SkippingAgreesWithParsingUpToDepthAndNumberRange) {
   OKAPI_REQUIRE_SUITE(dir);
-  // skip_value has no depth limit and never converts numbers; with those two
-  // out of the way it must accept exactly what parsing accepts.
+  // skip_value has no depth limit, never converts numbers and never pairs up
+  // surrogate escapes; with those out of the way (a lone surrogate read as
+  // U+FFFD, as the status document reads it) it must accept exactly what
+  // parsing accepts.
   for (const char* prefix : {"y_", "n_", "i_"}) {
     for (const auto& c : cases_with_prefix(dir, prefix)) {
       SCOPED_TRACE(c.name);
       if (!is_valid_utf8(c.bytes)) continue;
-      const auto parsed = JsonValue::parse(c.bytes, 1'000'000);
+      const auto parsed = JsonValue::parse(c.bytes, 1'000'000, LoneSurrogates::kReplace);
       if (!parsed && parsed.error().message == "number out of range") continue;
       JsonReader reader(c.bytes);
       auto skipped = reader.skip_value();

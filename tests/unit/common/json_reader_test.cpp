@@ -98,7 +98,11 @@ TEST(JsonReaderNumbers, DoublesAreCorrectlyRoundedAndUnderflowReadsAsZero) {
 
 TEST(JsonReaderNumbers, BeyondTheDoubleRangeIsAnError) {
   const std::string_view texts[] = {
-      "1e400", "-1e400", "1.7976931348623159e308", "1e+9999", "-123123e100000",
+      "1e400",
+      "-1e400",
+      "1.7976931348623159e308",
+      "1e+9999",
+      "-123123e100000",
       "0.4e00669999999999999999999999999999999999999999999999999999999999999999999999999",
       // 400 digits
       "1000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
@@ -125,6 +129,50 @@ TEST(JsonReaderStrings, EscapesAndSurrogatePairsResolveToUtf8) {
   JsonReader raw("\"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xF0\x9F\x98\x80\"");
   EXPECT_EQ(raw.read_string().value(),
             "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xF0\x9F\x98\x80");
+}
+
+TEST(JsonReaderStrings, LoneSurrogateEscapesAreRefusedOrReplacedAsTheReaderIsTold) {
+  struct Row {
+    std::string_view text;
+    std::string_view replaced;  // what kReplace reads
+  };
+  const std::string_view fffd = "\xEF\xBF\xBD";
+  const Row rows[] = {
+      {R"("\ud800")", "\xEF\xBF\xBD"},
+      {R"("\udfff")", "\xEF\xBF\xBD"},
+      {R"("a\ud800b")",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {R"("\ud800\u0041")",
+       "\xEF\xBF\xBD"
+       "A"},
+      {R"("\udc00\ud800")", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {R"("\ud800\ud83d\ude00")", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},  // the second pairs up
+      {R"("\ud800\n")", "\xEF\xBF\xBD\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.text));
+    JsonReader replacing(row.text, JsonReader::kDefaultMaxDepth, LoneSurrogates::kReplace);
+    const auto text = replacing.read_string();
+    ASSERT_TRUE(text.has_value()) << text.error().text();
+    EXPECT_EQ(*text, row.replaced);
+    EXPECT_TRUE(replacing.finish().has_value());
+
+    JsonReader refusing(row.text);
+    EXPECT_EQ(refusing.read_string().error().message, "lone surrogate in hex escape");
+  }
+  // Member names follow the same rule, and a pair is a pair in either mode.
+  const auto tree = JsonValue::parse(R"({"\udc00":"\ud83d\ude00"})", JsonReader::kDefaultMaxDepth,
+                                     LoneSurrogates::kReplace);
+  ASSERT_TRUE(tree.has_value());
+  EXPECT_EQ(*tree->member(fffd)->as_string(), "\xF0\x9F\x98\x80");
+  EXPECT_FALSE(JsonValue::parse(R"({"\udc00":1})").has_value());
+  // A broken escape after a lone one is still an error.
+  EXPECT_EQ(JsonValue::parse(R"(["\ud800\u12G4"])", JsonReader::kDefaultMaxDepth,
+                             LoneSurrogates::kReplace)
+                .error()
+                .message,
+            "invalid escape");
 }
 
 TEST(JsonReaderErrors, NameTheFaultAndWhereReadingStopped) {
@@ -203,7 +251,8 @@ TEST(JsonReaderPull, PositionFollowsTheReadingAcrossLines) {
 }
 
 TEST(JsonReaderPull, WalksARecordMemberByMember) {
-  JsonReader reader(R"( {"name":"x", "list":[1, 2], "\u0076ersion":true, "none":null, "empty":{}} )");
+  JsonReader reader(
+      R"( {"name":"x", "list":[1, 2], "\u0076ersion":true, "none":null, "empty":{}} )");
   ASSERT_EQ(reader.peek().value(), JsonKind::Object);
   ASSERT_TRUE(reader.begin_object().has_value());
   EXPECT_EQ(reader.depth(), 1u);
@@ -301,11 +350,29 @@ TEST(JsonReaderSkip, LeavesTheReaderRightAfterTheValue) {
   EXPECT_TRUE(reader.finish().has_value());
 }
 
+TEST(JsonReaderSkip, ChecksOnlyTheFourHexDigitsOfAnEscape) {
+  const std::string_view accepted[] = {
+      R"("\ud800")",         R"("\udc00\ud800")", R"({"\ud800":["\udfff"]})",
+      R"(["\ud800\u0041"])", R"("\uD83D\uDE00")",
+  };
+  for (const auto text : accepted) {
+    SCOPED_TRACE(std::string(text));
+    JsonReader reader(text);
+    EXPECT_TRUE(reader.skip_value().has_value());
+    EXPECT_TRUE(reader.finish().has_value());
+  }
+  for (const std::string_view text : {R"("\ud80")", R"("\ud800\u")", R"("\uzzzz")"}) {
+    SCOPED_TRACE(std::string(text));
+    JsonReader reader(text);
+    EXPECT_FALSE(reader.skip_value().has_value());
+  }
+}
+
 TEST(JsonReaderSkip, RefusesWhatParsingRefuses) {
   const std::string_view texts[] = {
-      "[1,]",     "{\"a\" 1}", "{\"a\":}",  "[1 2]",      "{,}",         "\"\\u12\"",
-      "tru",      "[01]",      "{\"a\":1,}", "[",          "{\"a\":1]",   "[1}",
-      "{\"a\":[}", "{1:1}",     "[\"\\uD800\"]", "[\"\x01\"]", "[\"\xFF\"]", "-",
+      "[1,]",      "{\"a\" 1}", "{\"a\":}",      "[1 2]",      "{,}",        "\"\\u12\"",
+      "tru",       "[01]",      "{\"a\":1,}",    "[",          "{\"a\":1]",  "[1}",
+      "{\"a\":[}", "{1:1}",     "[\"\\uD8G0\"]", "[\"\x01\"]", "[\"\xFF\"]", "-",
   };
   for (const auto text : texts) {
     SCOPED_TRACE(testing::PrintToString(std::string(text)));

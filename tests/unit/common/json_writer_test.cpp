@@ -40,7 +40,8 @@ TEST(JsonWriterStrings, EscapesOnlyWhatJsonRequires) {
       {"\x1b[0m", R"("\u001b[0m")"},
       {"\x7f", "\"\x7f\""},
       {"a/b", "\"a/b\""},
-      {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\""},
+      {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+       "\"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\""},
       {"\xE2\x80\xAE\xF0\x9F\x98\x80", "\"\xE2\x80\xAE\xF0\x9F\x98\x80\""},
   };
   for (const auto& row : rows) {
@@ -87,9 +88,21 @@ TEST(JsonWriterNumbers, ShortestFormWithAFractionOnIntegralValues) {
 
 TEST(JsonWriterNumbers, EveryFiniteDoubleReadsBackIdentical) {
   std::vector<double> values = {
-      0.1, 1e300, -1e300, 5e-324, 2.2250738585072014e-308, std::numeric_limits<double>::max(),
-      -std::numeric_limits<double>::max(), 1e16, 9007199254740993.0, 123456789.123456789,
-      1e21, 1e22, 1e23, 0.000009999999999999999, 1e-5,
+      0.1,
+      1e300,
+      -1e300,
+      5e-324,
+      2.2250738585072014e-308,
+      std::numeric_limits<double>::max(),
+      -std::numeric_limits<double>::max(),
+      1e16,
+      9007199254740993.0,
+      123456789.123456789,
+      1e21,
+      1e22,
+      1e23,
+      0.000009999999999999999,
+      1e-5,
   };
   std::mt19937_64 random(20261216);
   while (values.size() < 20000) {
@@ -101,7 +114,8 @@ TEST(JsonWriterNumbers, EveryFiniteDoubleReadsBackIdentical) {
     const auto read = JsonValue::parse(written);
     ASSERT_TRUE(read.has_value()) << written << ": " << read.error().text();
     ASSERT_EQ(read->as_number()->form, JsonNumber::Form::Double) << written;
-    ASSERT_EQ(std::bit_cast<std::uint64_t>(read->as_number()->d), std::bit_cast<std::uint64_t>(value))
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(read->as_number()->d),
+              std::bit_cast<std::uint64_t>(value))
         << written;
   }
 }

@@ -15,14 +15,14 @@ TEST(Utf8Validation, AcceptsWellFormedAndRefusesMalformed) {
   const Row rows[] = {
       {"", true},
       {"plain", true},
-      {"\xD0\xA2\xD1\x91", true},          // Тё
-      {"\xF0\x9F\x98\x80", true},          // U+1F600
-      {"\xC0\xAF", false},                 // overlong '/'
-      {"\xE0\x80\xAF", false},             // overlong
-      {"\xED\xA0\x80", false},             // surrogate U+D800
-      {"\xF4\x90\x80\x80", false},         // above U+10FFFF
-      {"\x80", false},                     // lone continuation
-      {"\xE2\x82", false},                 // truncated
+      {"\xD0\xA2\xD1\x91", true},   // Тё
+      {"\xF0\x9F\x98\x80", true},   // U+1F600
+      {"\xC0\xAF", false},          // overlong '/'
+      {"\xE0\x80\xAF", false},      // overlong
+      {"\xED\xA0\x80", false},      // surrogate U+D800
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+      {"\x80", false},              // lone continuation
+      {"\xE2\x82", false},          // truncated
       {"\xFF", false},
   };
   for (const auto& row : rows) {
@@ -38,7 +38,9 @@ TEST(Utf8Validation, NamesTheFirstOffendingByte) {
   } rows[] = {
       {"", std::nullopt},
       {"ab\xD0\xA2", std::nullopt},
-      {"ab\xFF" "c", 2},
+      {"ab\xFF"
+       "c",
+       2},
       {"\xD0\xA2\xD0", 2},     // truncated after a whole character
       {"a\xC0\xAF\xFF", 1},    // the first of two faults
       {"abc\xED\xA0\x80", 3},  // an encoded surrogate
@@ -62,9 +64,15 @@ TEST(Wtf8, LoneSurrogatesSurviveTheRoundTrip) {
 
 TEST(Utf8Lossy, ReplacesEachMaximalBadSubpartOnce) {
   EXPECT_EQ(utf8_lossy("ok"), "ok");
-  EXPECT_EQ(utf8_lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(utf8_lossy("\xE2\x82"), "\xEF\xBF\xBD");           // one truncated sequence
-  EXPECT_EQ(utf8_lossy("\xE2\x82" "A"), "\xEF\xBF\xBD" "A");
+  EXPECT_EQ(utf8_lossy("a\xFF"
+                       "b"),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(utf8_lossy("\xE2\x82"), "\xEF\xBF\xBD");  // one truncated sequence
+  EXPECT_EQ(utf8_lossy("\xE2\x82"
+                       "A"),
+            "\xEF\xBF\xBD"
+            "A");
   EXPECT_EQ(utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
@@ -72,7 +80,10 @@ TEST(TrimUnicodeWhitespace, TrimsLineBreaksAndWideSpaces) {
   EXPECT_EQ(trim_unicode_whitespace("main\r\n"), "main");
   EXPECT_EQ(trim_unicode_whitespace("\xE3\x80\x80 x y\xE2\x80\xA8"), "x y");
   EXPECT_EQ(trim_unicode_whitespace(" \t\n"), "");
-  EXPECT_EQ(trim_unicode_whitespace("\xE2\x80\x8B" "x"), "\xE2\x80\x8B" "x");  // ZWSP is not White_Space
+  EXPECT_EQ(trim_unicode_whitespace("\xE2\x80\x8B"
+                                    "x"),
+            "\xE2\x80\x8B"
+            "x");  // ZWSP is not White_Space
 }
 
 }  // namespace

@@ -14,11 +14,21 @@ std::string describe(const WinPath& path) {
   for (const auto& c : path.components()) {
     if (!out.empty()) out += ' ';
     switch (c.kind) {
-      case ComponentKind::Prefix: out += "P(" + std::string(c.text) + ")"; break;
-      case ComponentKind::Root: out += "R"; break;
-      case ComponentKind::CurDir: out += "."; break;
-      case ComponentKind::ParentDir: out += ".."; break;
-      case ComponentKind::Normal: out += "[" + std::string(c.text) + "]"; break;
+      case ComponentKind::Prefix:
+        out += "P(" + std::string(c.text) + ")";
+        break;
+      case ComponentKind::Root:
+        out += "R";
+        break;
+      case ComponentKind::CurDir:
+        out += ".";
+        break;
+      case ComponentKind::ParentDir:
+        out += "..";
+        break;
+      case ComponentKind::Normal:
+        out += "[" + std::string(c.text) + "]";
+        break;
     }
   }
   return out;
@@ -107,8 +117,8 @@ TEST(WinPathJoin, FollowsTheWindowsRules) {
       {"C:\\a", "b", "C:\\a\\b"},
       {"C:\\a\\", "b", "C:\\a\\b"},
       {"C:\\a", "D:\\x", "D:\\x"},
-      {"C:\\a", "D:x", "D:x"},          // a right side with its own prefix replaces
-      {"C:\\a", "\\x", "C:\\x"},        // root-relative keeps the prefix
+      {"C:\\a", "D:x", "D:x"},    // a right side with its own prefix replaces
+      {"C:\\a", "\\x", "C:\\x"},  // root-relative keeps the prefix
       {"\\\\srv\\sh\\a", "\\x", "\\\\srv\\sh\\x"},
       {"C:", "x", "C:x"},
       {"", "x", "x"},
@@ -165,10 +175,10 @@ TEST(WinPathParts, ParentFileNameAndExtension) {
 TEST(WinPathCompare, ComponentwiseWithCaseBlindDrives) {
   EXPECT_EQ(WinPath("C:\\repo\\.git"), WinPath("c:/repo//.git/"));
   EXPECT_EQ(WinPath("C:\\repo\\.\\x"), WinPath("C:\\repo\\x"));
-  EXPECT_NE(WinPath("C:\\Repo"), WinPath("C:\\repo"));     // names compare exactly
-  EXPECT_NE(WinPath("C:repo"), WinPath("C:\\repo"));       // root matters
+  EXPECT_NE(WinPath("C:\\Repo"), WinPath("C:\\repo"));  // names compare exactly
+  EXPECT_NE(WinPath("C:repo"), WinPath("C:\\repo"));    // root matters
   EXPECT_NE(WinPath("\\\\?\\C:\\repo"), WinPath("C:\\repo"));
-  EXPECT_NE(WinPath("C:\\a\\..\\b"), WinPath("C:\\b"));    // no lexical folding
+  EXPECT_NE(WinPath("C:\\a\\..\\b"), WinPath("C:\\b"));  // no lexical folding
   EXPECT_LT(WinPath("C:\\a"), WinPath("C:\\a\\b"));
   EXPECT_LT(WinPath("c:\\a"), WinPath("D:\\a"));
   EXPECT_EQ(WinPath("c:\\a") <=> WinPath("C:\\A"), WinPath("C:\\a") <=> WinPath("C:\\A"));

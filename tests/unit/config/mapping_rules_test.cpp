@@ -13,8 +13,8 @@
 namespace okapi {
 namespace {
 
-using config_test::Row;
 using config_test::expect_rows;
+using config_test::Row;
 
 std::string nested_arrays(int depth) {
   return std::string(static_cast<std::size_t>(depth), '[') +
@@ -154,6 +154,16 @@ TEST(ConfigMapping, RecordForms) {
       {R"({"unknown":{"deep":[1,2,{"x":null,"y":[true,false,"s",-0.5e-3]}]},"version":3})", "",
        [](const Config& c) { EXPECT_EQ(c.version, 3U); }},
       {R"({"unknown":[}})", "expected"},
+      // an unknown member's escapes are checked for their hex digits, not for pairing
+      {R"({"language":"ru","zzz":"\ud800"})", "",
+       [](const Config& c) { EXPECT_EQ(c.language, UiLanguage::Russian); }},
+      {R"({"terminal":{"zzz":{"\udc00":["\ud800\u0041"]},"scrollback":7}})", "",
+       [](const Config& c) { EXPECT_EQ(c.terminal.scrollback, 7U); }},
+      {R"({"zzz":"\ud80"})", "invalid escape"},
+      // a member that is read keeps the strict rule, its name included
+      {R"({"language":"\ud800"})", "lone surrogate"},
+      {R"({"\ud800":1})", "lone surrogate"},
+      {R"({"hotkeys":{"\ud800":[]}})", "lone surrogate"},
       {R"({"unknown":01})", "invalid number"},
       {R"({"Version":3})", "", [](const Config& c) { EXPECT_EQ(c.version, 1U); }},
       {R"({"version ":3})", "", [](const Config& c) { EXPECT_EQ(c.version, 1U); }},
@@ -173,7 +183,8 @@ TEST(ConfigMapping, RecordForms) {
       {R"({"terminal":null})", "invalid type: null, expected struct TerminalConfig"},
       {R"({"font":12})", "invalid type: integer `12`, expected struct FontConfig"},
       {R"({"font":"Consolas"})", "invalid type: string \"Consolas\", expected struct FontConfig"},
-      {R"({"claudeStatus":true})", "invalid type: boolean `true`, expected struct ClaudeStatusConfig"},
+      {R"({"claudeStatus":true})",
+       "invalid type: boolean `true`, expected struct ClaudeStatusConfig"},
       // array form: fields in declaration order, the rest defaulted
       {R"({"terminal":[1000]})", "",
        [](const Config& c) {
@@ -196,7 +207,8 @@ TEST(ConfigMapping, RecordForms) {
       {R"({"terminal":[null]})", "invalid type: null, expected u64"},
       // required fields
       {R"({"profiles":[{"name":"n","command":"c"}]})", "missing field `id`"},
-      {R"({"profiles":[["i","n"]]})", "invalid length 2, expected struct ProfileConfig with 6 elements"},
+      {R"({"profiles":[["i","n"]]})",
+       "invalid length 2, expected struct ProfileConfig with 6 elements"},
       {R"({"profiles":[[]]})", "invalid length 0, expected struct ProfileConfig with 6 elements"},
       {R"({"customColorSchemes":[{}]})", "missing field `name`"},
   };
@@ -229,7 +241,8 @@ TEST(ConfigMapping, Enumerations) {
        "unknown variant `contextmenu`, expected one of `clipboard`, `paste`, `menu`"},
       {R"({"terminal":{"bell":"visual"}})", "",
        [](const Config& c) { EXPECT_EQ(c.terminal.bell, BellMode::Visual); }},
-      {R"({"terminal":{"bell":"audible"}})", "unknown variant `audible`, expected `off` or `visual`"},
+      {R"({"terminal":{"bell":"audible"}})",
+       "unknown variant `audible`, expected `off` or `visual`"},
       {R"({"terminal":{"bell":"none"}})", "unknown variant `none`"},
   };
   expect_rows(rows);

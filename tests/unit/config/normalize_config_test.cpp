@@ -14,8 +14,16 @@ TEST(NormalizeConfig, FontSizeIsClampedAndNonFiniteBecomesTheDefault) {
     float read;
     float normalised;
   } rows[] = {
-      {100.0F, 48.0F}, {48.0F, 48.0F}, {48.5F, 48.0F}, {1.0F, 6.0F},   {6.0F, 6.0F},
-      {-3.0F, 6.0F},   {-0.0F, 6.0F},  {12.5F, 12.5F}, {kInf, 15.0F}, {-kInf, 15.0F},
+      {100.0F, 48.0F},
+      {48.0F, 48.0F},
+      {48.5F, 48.0F},
+      {1.0F, 6.0F},
+      {6.0F, 6.0F},
+      {-3.0F, 6.0F},
+      {-0.0F, 6.0F},
+      {12.5F, 12.5F},
+      {kInf, 15.0F},
+      {-kInf, 15.0F},
       {std::numeric_limits<float>::quiet_NaN(), 15.0F},
   };
   for (const auto& row : rows) {
@@ -32,8 +40,9 @@ TEST(NormalizeConfig, ScrollbackIsLoweredToTheLimitOnly) {
     std::uint64_t read;
     std::uint64_t normalised;
   } rows[] = {
-      {5000000, 1000000}, {1000001, 1000000}, {1000000, 1000000}, {0, 0}, {25000, 25000},
-      {std::numeric_limits<std::uint64_t>::max(), 1000000},
+      {5000000, 1000000}, {1000001, 1000000},
+      {1000000, 1000000}, {0, 0},
+      {25000, 25000},     {std::numeric_limits<std::uint64_t>::max(), 1000000},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.read);

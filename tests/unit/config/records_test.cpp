@@ -10,8 +10,8 @@
 namespace okapi {
 namespace {
 
-using config_test::Row;
 using config_test::expect_rows;
+using config_test::Row;
 
 TEST(ConfigDefaults, EveryFieldHoldsItsDefault) {
   const Config c = default_config();
@@ -64,9 +64,13 @@ TEST(ConfigRecords, NestedRecordsTakeTheirDefaultsWhenEmptyOrAbsent) {
 TEST(ConfigRecords, FontAndColourSchemes) {
   const Row rows[] = {
       {R"({"font":["Cascadia Mono"]})", "",
-       [](const Config& c) { EXPECT_EQ(c.font, (FontConfig{"Cascadia Mono", 15.0F})); }},
+       [](const Config& c) {
+         EXPECT_EQ(c.font, (FontConfig{"Cascadia Mono", 15.0F}));
+       }},
       {R"({"font":{"size":12.5}})", "",
-       [](const Config& c) { EXPECT_EQ(c.font, (FontConfig{"Consolas", 12.5F})); }},
+       [](const Config& c) {
+         EXPECT_EQ(c.font, (FontConfig{"Consolas", 12.5F}));
+       }},
       {R"({"font":["a",10,null]})", "trailing characters"},
       {R"({"customColorSchemes":[{"name":"n","foreground":"#fff","background":"#000",)"
        R"("cursor":"red","colors":[]}]})",
@@ -182,7 +186,8 @@ TEST(ConfigRecords, ClaudeStatus) {
        lines_are(seventh_off)},
       {R"({"claudeStatus":{"lineFields":[true,true,true,true,true,true,true,true]}})",
        "trailing characters"},
-      {R"({"claudeStatus":{"lineFields":{"model":0}}})", "invalid type: integer `0`, expected a boolean"},
+      {R"({"claudeStatus":{"lineFields":{"model":0}}})",
+       "invalid type: integer `0`, expected a boolean"},
       {R"({"claudeStatus":{"lineFields":{"fiveHour":false,"sevenDay":false}}})", "",
        [](const Config& c) {
          EXPECT_FALSE(c.claude_status.line_fields.five_hour);
@@ -191,11 +196,13 @@ TEST(ConfigRecords, ClaudeStatus) {
        }},
       {R"({"claudeStatus":{"badgeFields":{"dir":false,"branch":false,"fiveHour":false}}})", "",
        [](const Config& c) {
-         EXPECT_EQ(c.claude_status.badge_fields, (ClaudeBadgeFields{true, true, false, true, true}));
+         EXPECT_EQ(c.claude_status.badge_fields,
+                   (ClaudeBadgeFields{true, true, false, true, true}));
        }},
       {R"({"claudeStatus":{"badgeFields":[true,true,true,true,false]}})", "",
        [](const Config& c) { EXPECT_FALSE(c.claude_status.badge_fields.agent); }},
-      {R"({"claudeStatus":{"badgeFields":[true,true,true,true,true,true]}})", "trailing characters"},
+      {R"({"claudeStatus":{"badgeFields":[true,true,true,true,true,true]}})",
+       "trailing characters"},
       {R"({"claudeStatus":{"enabled":true,"declinedCommand":null,"installedCommand":"",)"
        R"("installedSettingsPath":"C:\\x\\settings.json","badge":false}})",
        "",
@@ -263,7 +270,8 @@ TEST(ConfigRecords, QuotaAndWorkspace) {
        }},
       {R"({"quota":{"providers":{"p":{"enabled":null,"enabled":true}}}})",
        "duplicate field `enabled`"},
-      {R"({"quota":{"providers":{"p":{"windows":1}}}})", "invalid type: integer `1`, expected a map"},
+      {R"({"quota":{"providers":{"p":{"windows":1}}}})",
+       "invalid type: integer `1`, expected a map"},
       {R"({"quota":{"providers":{"p":{"windows":{"w":null}}}}})", "expected a boolean"},
       {R"({"quota":{"providers":{"p":{"enabled":1}}}})", "expected a boolean"},
       {R"({"quota":{"providers":[]}})", "invalid type: sequence, expected a map"},
@@ -275,7 +283,8 @@ TEST(ConfigRecords, QuotaAndWorkspace) {
          EXPECT_FALSE(c.workspace.ai_commit_model.has_value());
          EXPECT_TRUE(c.workspace.codex_chatgpt_login);
        }},
-      {R"({"workspace":{"codexChatgptLogin":"yes"}})", "invalid type: string \"yes\", expected a boolean"},
+      {R"({"workspace":{"codexChatgptLogin":"yes"}})",
+       "invalid type: string \"yes\", expected a boolean"},
       {R"({"workspace":{"aiCommitModel":1}})", "expected a string"},
   };
   expect_rows(rows);

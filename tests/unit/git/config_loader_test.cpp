@@ -282,9 +282,10 @@ TEST(ExpandConfigPath, PrefixPlaceholderUsesTheRuntimePrefix) {
   FakeOs os;
   os.set_env("PATH", "C:\\Program Files\\Git\\cmd");
   os.add_file("C:\\Program Files\\Git\\cmd\\git.exe", "MZ");
+  // The launcher has no Git to start; a Git of its own in cmd would use "/mingw64".
   const auto without_mingw = expand_config_path(os, "%(prefix)/etc/x", "C:\\b");
-  ASSERT_TRUE(without_mingw.has_value());
-  EXPECT_EQ(*without_mingw, "C:\\Program Files\\Git\\etc/x");
+  ASSERT_FALSE(without_mingw.has_value());
+  EXPECT_EQ(without_mingw.error().message, ACCESS_BLOCKED.english);
 
   os.add_dir("C:\\Program Files\\Git\\mingw32\\bin\\git.exe");  // a directory does not count
   os.add_file("C:\\Program Files\\Git\\mingw64\\bin\\git.exe", "MZ");
@@ -302,6 +303,7 @@ TEST(ExpandConfigPath, HomeAndPrefixJoinAsGitJoinsThem) {
   os.add_dir(kHome);
   os.set_env("PATH", "C:\\Program Files\\Git\\cmd");
   os.add_file("C:\\Program Files\\Git\\cmd\\git.exe", "MZ");
+  os.add_file("C:\\Program Files\\Git\\mingw64\\bin\\git.exe", "MZ");
   os.add_share("\\\\server\\share");
   struct Row {
     const char* value;
@@ -312,7 +314,7 @@ TEST(ExpandConfigPath, HomeAndPrefixJoinAsGitJoinsThem) {
       {"~/x.inc", "C:\\Users\\me\\x.inc", nullptr},
       {"~//Downloads/x.inc", "C:\\Users\\me\\Downloads\\x.inc", nullptr},
       {"~\\\\x.inc", "C:\\Users\\me\\x.inc", nullptr},
-      {"%(prefix)/etc/x", "C:\\Program Files\\Git\\etc\\x", nullptr},
+      {"%(prefix)/etc/x", "C:\\Program Files\\Git\\mingw64\\etc\\x", nullptr},
       {"%(prefix)//etc/x", nullptr, &ACCESS_BLOCKED},
       {"%(prefix)/\\etc", nullptr, &ACCESS_BLOCKED},
       {"%(prefix)///server/share/x", nullptr, &NETWORK_REFUSAL},
@@ -330,6 +332,42 @@ TEST(ExpandConfigPath, HomeAndPrefixJoinAsGitJoinsThem) {
   }
   // Concatenated, not joined: the text keeps both separators.
   EXPECT_EQ(expand_config_path(os, "~//x", "C:\\b"), OsString("C:\\Users\\me//x"));
+}
+
+// Git takes its prefix from its own directory by exact suffixes ("bin",
+// "libexec/git-core", "git") and otherwise falls back to "/mingw64" on the
+// current drive; the wrappers in cmd and bin start mingw64\bin\git.exe. Any
+// other layout would name a different directory for Git than for the gate.
+TEST(ExpandConfigPath, PrefixPlaceholderOnlyWhereGitsOwnPrefixIsKnown) {
+  struct Row {
+    const char* git_directory;  // holds the git.exe that PATH finds
+    const char* expanded;       // nullptr: refused
+  };
+  const Row rows[] = {
+      {"C:\\Git\\cmd", "C:\\Git\\mingw64\\etc/x"},
+      {"C:\\Git\\BIN", "C:\\Git\\mingw64\\etc/x"},
+      {"C:\\Git\\mingw64\\bin", "C:\\Git\\mingw64\\etc/x"},
+      {"C:\\Git\\mingw64\\libexec\\git-core", nullptr},  // Git: C:\Git\mingw64
+      {"C:\\Git\\MINGW64\\BIN", nullptr},                // Git: \mingw64 on the current drive
+      {"C:\\Git\\mingw64", nullptr},
+      {"C:\\tools", nullptr},
+      {"C:\\tools\\git", nullptr},  // Git: C:\tools
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.git_directory);
+    FakeOs os;
+    os.add_file("C:\\Git\\mingw64\\bin\\git.exe", "MZ");
+    os.add_file(std::string(row.git_directory) + "\\git.exe", "MZ");
+    os.set_env("PATH", row.git_directory);
+    const auto expanded = expand_config_path(os, "%(prefix)/etc/x", "C:\\b");
+    if (row.expanded) {
+      ASSERT_TRUE(expanded.has_value()) << expanded.error().message;
+      EXPECT_EQ(*expanded, row.expanded);
+    } else {
+      ASSERT_FALSE(expanded.has_value()) << *expanded;
+      EXPECT_EQ(expanded.error().message, ACCESS_BLOCKED.english);
+    }
+  }
 }
 
 TEST(ExpandConfigPath, PrefixPlaceholderWithoutGitFails) {

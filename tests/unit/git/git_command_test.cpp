@@ -76,6 +76,8 @@ TEST(BuildGitCommand, RemovesRedirectionTraceAndTestVariablesAndSwitchesTrace2Of
       {"GIT_TEST_ASSUME_DIFFERENT_OWNER", "1"},
       {"git_test_fsync", "0"},
       {"GIT_GRAFT_FILE", "C:\\grafts"},
+      {"Git_Ask_YesNo", "C:\\evil.exe"},
+      {"git_textdomaindir", "\\\\server\\share\\locale"},
       {"PATH", "C:\\Windows"},
       {"GIT_TRAC", "kept: not a trace variable"},
       {"MY_GIT_TRACE", "kept"},

@@ -304,7 +304,7 @@ class ConfigTextGenerator {
                                                              "%(prefix)/etc",
                                                              "~/x",
                                                              "\\\\\\\\srv\\\\share"};
-    // Git turns each unquoted tab or CR inside a value into a space.
+    // Debian's Git turns each unquoted tab or CR inside a value into a space.
     static constexpr std::array<std::string_view, 5> kSpaces{" ", "  ", "\t", "\r", " \t\r"};
     static constexpr std::array<std::string_view, 9> kQuoted{
         "a b", " lead", "trail ", "#;", "x\\ty", "", "\\\"q\\\"", "multi \\\n line", "\t"};
@@ -331,6 +331,24 @@ class ConfigTextGenerator {
   std::mt19937 random_;
   std::string eol_ = "\n";
 };
+
+// A tab or CR outside quotes and not escaped (comments included: a rough test,
+// enough to tell a refusal for that reason from any other).
+bool has_unquoted_tab_or_cr(std::string_view text) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+    } else if (text[i] == '"') {
+      quoted = !quoted;
+    } else if (text[i] == '\n') {
+      quoted = false;
+    } else if (!quoted && (text[i] == '\t' || text[i] == '\r')) {
+      return true;
+    }
+  }
+  return false;
+}
 
 class GitConfigDifferential : public ::testing::Test {
  protected:
@@ -382,18 +400,26 @@ TEST_F(GitConfigDifferential, GeneratedTextsAgreeWithGit) {
   constexpr int kTexts = 150;
   ConfigTextGenerator generator(20261216);
   int with_entries = 0;
+  int refused = 0;
   for (int i = 0; i < kTexts; ++i) {
     const std::string text = generator.text();
     SCOPED_TRACE("text " + std::to_string(i) + ": " + ::testing::PrintToString(text));
     const auto ours = parse_git_config(text);
-    ASSERT_TRUE(ours.has_value());
     const GitAnswer git = tool_->read(text);
     ASSERT_TRUE(git.accepted);
+    if (!ours) {
+      // The one reading that may differ: newer Git keeps an unquoted tab or CR
+      // inside a value that Debian's Git turns into a space, so we refuse it.
+      EXPECT_TRUE(has_unquoted_tab_or_cr(text));
+      ++refused;
+      continue;
+    }
     EXPECT_EQ(*ours, git.entries);
     with_entries += ours->empty() ? 0 : 1;
   }
   // The generator must mostly produce settings of interest, or the comparison says little.
   EXPECT_GT(with_entries, kTexts / 2);
+  EXPECT_LT(refused, kTexts / 3);
 }
 
 }  // namespace

@@ -116,12 +116,12 @@ TEST_F(ConfigLookupTest, SizeLimitIsTwoMebibytes) {
 TEST_F(ConfigLookupTest, AnyFailureGivesTheDefaults) {
   const char* contents[] = {
       "",
-      R"({"language":"ru","claudeStatus":{"lineFields":{"branch":false}})",   // unclosed
+      R"({"language":"ru","claudeStatus":{"lineFields":{"branch":false}})",    // unclosed
       R"({"language":"ru","claudeStatus":{"lineFields":{"branch":false}}},)",  // trailing
       R"({"language":"ru","unknown":[1,2}})",
       R"({"language":"ru","font":{"size":"large"}})",  // wrong type in an unused field
       R"({"language":"ru","language":"ru"})",
-      "{\"language\":\"ru\",\"colorScheme\":\"\xFF\"}",       // not UTF-8
+      "{\"language\":\"ru\",\"colorScheme\":\"\xFF\"}",          // not UTF-8
       "{\"language\":\"ru\",\"colorScheme\":\"\xED\xA0\x80\"}",  // an encoded surrogate
   };
   for (const char* content : contents) {
@@ -129,6 +129,13 @@ TEST_F(ConfigLookupTest, AnyFailureGivesTheDefaults) {
     put_config(content);
     EXPECT_EQ(load_terminal_config(os_), default_config());
   }
+}
+
+TEST_F(ConfigLookupTest, LoneSurrogateEscapeOnlyMattersWhereItIsRead) {
+  put_config(R"({"language":"ru","zzz":"\ud800","claudeStatus":{"lineFields":{"branch":false}}})");
+  EXPECT_TRUE(is_russian_without_branch(load_terminal_config(os_)));
+  put_config(R"({"language":"ru","colorScheme":"\ud800"})");
+  EXPECT_EQ(load_terminal_config(os_), default_config());
 }
 
 TEST_F(ConfigLookupTest, UnreadableLocationsGiveTheDefaults) {

@@ -15,14 +15,22 @@ TEST(ResetCountdown, TextsInBothLanguages) {
     const char* russian;
   };
   const Row rows[] = {
-      {-120, "0m", "0\xD0\xBC"},           // already past
+      {-120, "0m", "0\xD0\xBC"},  // already past
       {0, "0m", "0\xD0\xBC"},
       {42 * 60, "42m", "42\xD0\xBC"},
       {59 * 60 + 59, "59m", "59\xD0\xBC"},
-      {3600, "1h0m", "1\xD1\x87" "0\xD0\xBC"},
-      {2 * 3600 + 5 * 60, "2h5m", "2\xD1\x87" "5\xD0\xBC"},
-      {7 * 24 * 3600, "168h0m", "168\xD1\x87" "0\xD0\xBC"},
-      {30 * 24 * 3600, "168h0m", "168\xD1\x87" "0\xD0\xBC"},  // limited to seven days
+      {3600, "1h0m",
+       "1\xD1\x87"
+       "0\xD0\xBC"},
+      {2 * 3600 + 5 * 60, "2h5m",
+       "2\xD1\x87"
+       "5\xD0\xBC"},
+      {7 * 24 * 3600, "168h0m",
+       "168\xD1\x87"
+       "0\xD0\xBC"},
+      {30 * 24 * 3600, "168h0m",
+       "168\xD1\x87"
+       "0\xD0\xBC"},  // limited to seven days
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.english);

@@ -17,7 +17,9 @@ const std::string kDocument =
 const std::string kSep = "\x1b[2m | \x1b[0m";
 
 // The document grown to exactly `size` bytes with trailing white space.
-std::string padded(std::size_t size) { return kDocument + std::string(size - kDocument.size(), ' '); }
+std::string padded(std::size_t size) {
+  return kDocument + std::string(size - kDocument.size(), ' ');
+}
 
 // Records what the pluggable steps were asked and when.
 struct Recorder {
@@ -88,7 +90,9 @@ TEST_F(HelperMain, BadInputStopsQuietly) {
       {"empty", ""},
       {"one byte over the limit", padded(kLimit + 1)},
       {"far over the limit", padded(3 * kLimit)},
-      {"invalid UTF-8", R"({"model":{"display_name":")" "\xFF" R"("}})"},
+      {"invalid UTF-8", R"({"model":{"display_name":")"
+                        "\xFF"
+                        R"("}})"},
       {"byte-order mark", "\xEF\xBB\xBF" + kDocument},
       {"trailing x", kDocument + "x"},
       {"too deep", std::string(128, '[') + std::string(128, ']')},
@@ -132,9 +136,8 @@ TEST_F(HelperMain, StepsRunInOrderWithOneTimestamp) {
   EXPECT_EQ(run(kDocument), 0);
   EXPECT_EQ(recorder_.calls, (std::vector<std::string>{"settings", "branch", "pane"}));
   EXPECT_EQ(recorder_.branch_cwd, "C:\\work\\repo");
-  const std::string line = "\x1b[36m[Opus]\x1b[0m" + kSep + "repo" + kSep +
-                           "\x1b[31mmain\x1b[0m" + kSep +
-                           "5h: \x1b[33m70%\x1b[0m \x1b[2m\xE2\x86\xBA 2h5m\x1b[0m";
+  const std::string line = "\x1b[36m[Opus]\x1b[0m" + kSep + "repo" + kSep + "\x1b[31mmain\x1b[0m" +
+                           kSep + "5h: \x1b[33m70%\x1b[0m \x1b[2m\xE2\x86\xBA 2h5m\x1b[0m";
   EXPECT_EQ(os_.stdout_text(), line);
   // The line is out before the pane file is touched, and both share branch and time.
   EXPECT_EQ(recorder_.stdout_at_pane, line);
@@ -156,7 +159,8 @@ TEST_F(HelperMain, SettingsChooseLanguageSegmentsAndWhetherToAskForTheBranch) {
   EXPECT_EQ(ui_language(), UiLanguage::Russian);
   EXPECT_EQ(os_.stdout_text(), "\x1b[32mdev\x1b[0m" + kSep +
                                    "5h: \x1b[33m70%\x1b[0m \x1b[2m\xE2\x86\xBA "
-                                   "2\xD1\x87" "5\xD0\xBC\x1b[0m");
+                                   "2\xD1\x87"
+                                   "5\xD0\xBC\x1b[0m");
 }
 
 TEST_F(HelperMain, NoBranchQueryWhenSwitchedOffOrWithoutDirectory) {
@@ -216,7 +220,8 @@ TEST_F(DefaultHelperSteps, ConfigurationChoosesSegmentsAndLanguage) {
   config(R"({"language":"ru","claudeStatus":{"lineFields":{"model":false,"dir":false}}})");
   EXPECT_EQ(run_status_helper(os_, default_helper_steps()), 0);
   EXPECT_EQ(os_.stdout_text(),
-            "5h: \x1b[33m70%\x1b[0m \x1b[2m\xE2\x86\xBA 2\xD1\x87" "5\xD0\xBC\x1b[0m");
+            "5h: \x1b[33m70%\x1b[0m \x1b[2m\xE2\x86\xBA 2\xD1\x87"
+            "5\xD0\xBC\x1b[0m");
   EXPECT_EQ(ui_language(), UiLanguage::Russian);
 }
 
@@ -234,6 +239,16 @@ TEST_F(DefaultHelperSteps, PaneFileFollowsTheLine) {
             R"({"model":"Opus","cwd":"C:\\work\\repo","branch":null,"contextPct":null,)"
             R"("fiveHourPct":70.0,"fiveHourResetsAt":1767233100.0,"sevenDayPct":null,)"
             R"("agent":null,"updatedAtMs":1767225600000})");
+}
+
+TEST_F(DefaultHelperSteps, LoneSurrogateReadsAsReplacementCharacterOnLineAndPane) {
+  os_.set_stdin(R"({"model":{"display_name":"\ud800"},"session_id":"\udc00"})");
+  EXPECT_EQ(run_status_helper(os_, default_helper_steps()), 0);
+  EXPECT_EQ(os_.stdout_text(), "\x1b[36m[\xEF\xBF\xBD]\x1b[0m");
+  EXPECT_EQ(os_.file_content("C:\\status\\12.json"),
+            "{\"model\":\"\xEF\xBF\xBD\",\"cwd\":null,\"branch\":null,\"contextPct\":null,"
+            "\"fiveHourPct\":null,\"fiveHourResetsAt\":null,\"sevenDayPct\":null,"
+            "\"agent\":null,\"updatedAtMs\":1767225600000}");
 }
 
 TEST_F(DefaultHelperSteps, PaneFileIsWrittenWhenStandardOutputFails) {

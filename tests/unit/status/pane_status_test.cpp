@@ -117,10 +117,9 @@ TEST_F(WritePaneStatus, PaneIdMustBeOneToTwentyDigits) {
     bool accepted;
   };
   const Row rows[] = {
-      {"0", true},   {"007", true},         {std::string(20, '9'), true},
-      {"12a", false}, {"-1", false},         {"", false},
-      {std::string(21, '1'), false}, {" 1", false}, {"1.0", false},
-      {"..\\1", false}, {"\xD9\xA1", false},  // ARABIC-INDIC DIGIT ONE
+      {"0", true},    {"007", true},    {std::string(20, '9'), true},  {"12a", false},
+      {"-1", false},  {"", false},      {std::string(21, '1'), false}, {" 1", false},
+      {"1.0", false}, {"..\\1", false}, {"\xD9\xA1", false},  // ARABIC-INDIC DIGIT ONE
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.id);

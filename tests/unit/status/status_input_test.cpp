@@ -63,8 +63,14 @@ TEST(ReadStatusInput, DocumentsThatAreNotOneJsonValueFail) {
 
 TEST(ReadStatusInput, AnyTopLevelValueAndTrailingWhiteSpaceAreAccepted) {
   const std::string rows[] = {
-      "{}", "42", "\"text\"", "null", "[{\"model\":{\"display_name\":\"Opus\"}}]",
-      "{}\n", " \t\r\n{} \t\r\n", nested_arrays(127),
+      "{}",
+      "42",
+      "\"text\"",
+      "null",
+      "[{\"model\":{\"display_name\":\"Opus\"}}]",
+      "{}\n",
+      " \t\r\n{} \t\r\n",
+      nested_arrays(127),
       "{\"a\":" + nested_arrays(126) + "}",
   };
   for (const auto& text : rows) {
@@ -92,8 +98,8 @@ TEST(ReadStatusInput, TextFieldsTakeStringsOnlyAndAreCleaned) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.value);
-    const auto in = read_ok("{\"model\":{\"display_name\":" + row.value + "},\"agent\":{\"name\":" +
-                            row.value + "}}");
+    const auto in = read_ok("{\"model\":{\"display_name\":" + row.value +
+                            "},\"agent\":{\"name\":" + row.value + "}}");
     EXPECT_EQ(in.model, row.expected);
     EXPECT_EQ(in.agent, row.expected);
   }
@@ -121,10 +127,10 @@ TEST(ReadStatusInput, NumberFieldsTakeNumbersOnlyAsReceived) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.value);
-    const auto in = read_ok(
-        "{\"context_window\":{\"used_percentage\":" + row.value +
-        "},\"rate_limits\":{\"five_hour\":{\"used_percentage\":" + row.value +
-        ",\"resets_at\":" + row.value + "},\"seven_day\":{\"used_percentage\":" + row.value + "}}}");
+    const auto in = read_ok("{\"context_window\":{\"used_percentage\":" + row.value +
+                            "},\"rate_limits\":{\"five_hour\":{\"used_percentage\":" + row.value +
+                            ",\"resets_at\":" + row.value +
+                            "},\"seven_day\":{\"used_percentage\":" + row.value + "}}}");
     EXPECT_EQ(in.context_pct, row.expected);
     EXPECT_EQ(in.five_hour_pct, row.expected);
     EXPECT_EQ(in.five_hour_resets_at, row.expected);
@@ -154,8 +160,7 @@ TEST(ReadStatusInput, LaterDuplicateMembersReplaceEarlierOnes) {
   // The later member replaces the whole earlier value, not only what it repeats.
   EXPECT_EQ(read_ok(R"({"model":{"display_name":"A"},"model":{}})").model, std::nullopt);
   EXPECT_EQ(read_ok(R"({"model":{"display_name":"A"},"model":5})").model, std::nullopt);
-  EXPECT_EQ(read_ok(R"({"model":{"display_name":"A","display_name":null}})").model,
-            std::nullopt);
+  EXPECT_EQ(read_ok(R"({"model":{"display_name":"A","display_name":null}})").model, std::nullopt);
   const auto in = read_ok(
       R"({"rate_limits":{"five_hour":{"used_percentage":70,"resets_at":1800000000},
           "seven_day":{"used_percentage":3}},
@@ -190,6 +195,36 @@ TEST(ReadStatusInput, WorkingDirectoryFallsBackToCwd) {
     SCOPED_TRACE(row.members.substr(0, 80));
     EXPECT_EQ(read_ok("{" + row.members + "}").cwd, row.expected);
   }
+}
+
+// What JavaScript's serialiser writes for an unpaired UTF-16 unit.
+TEST(ReadStatusInput, LoneSurrogateEscapesDoNotCostTheDocument) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  // Where nothing is read, only the escape's four hex digits count.
+  const std::string unread_places[] = {
+      R"({"session":"\ud800","model":{"display_name":"Opus"}})",
+      R"({"model":{"display_name":"Opus","id":"\udc00\ud800"}})",
+      R"({"\ud800":{"x":["\udfff",{"\udbff":null}]},"model":{"display_name":"Opus"}})",
+      R"({"model":{"display_name":"Opus"},"context_window":{"used_percentage":"\ud800"}})",
+  };
+  for (const auto& text : unread_places) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(read_ok(text).model, "Opus");
+  }
+  // In a text that is used, each lone one becomes U+FFFD; pairs stay pairs.
+  const auto in =
+      read_ok(R"({"model":{"display_name":"\ud800"},"agent":{"name":"a\udc00\ud83d\ude00b\ud800"},)"
+              R"("cwd":"C:\\x\udfff"})");
+  EXPECT_EQ(in.model, fffd);
+  EXPECT_EQ(in.agent, "a" + fffd + "\xF0\x9F\x98\x80" + "b" + fffd);
+  EXPECT_EQ(in.cwd, "C:\\x" + fffd);
+  // A member name with one matches no field, and a later duplicate still wins.
+  EXPECT_EQ(read_ok(R"({"model\ud800":{"display_name":"A"}})").model, std::nullopt);
+  EXPECT_EQ(read_ok(R"({"model":{"display_name":"\ud800"},"model":{"display_name":"B"}})").model,
+            "B");
+  // The rest of the string grammar still holds.
+  EXPECT_FALSE(read_status_input(R"({"a":"\ud800\u12G4"})"));
+  EXPECT_FALSE(read_status_input(R"({"model":{"display_name":"\ud8"}})"));
 }
 
 TEST(DirectoryText, LengthCountsCharactersNotBytes) {
