@@ -44,7 +44,7 @@ std::optional<char32_t> decode_utf8_at(std::string_view text, std::size_t& pos,
   return cp;
 }
 
-bool is_valid_utf8(std::string_view bytes) {
+std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     // Fast path for ASCII runs.
@@ -52,9 +52,13 @@ bool is_valid_utf8(std::string_view bytes) {
       ++pos;
       continue;
     }
-    if (!decode_utf8_at(bytes, pos)) return false;
+    if (!decode_utf8_at(bytes, pos)) return pos;
   }
-  return true;
+  return std::nullopt;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  return !first_invalid_utf8(bytes);
 }
 
 void append_utf8(std::string& out, char32_t cp) {

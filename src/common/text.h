@@ -15,6 +15,9 @@ namespace okapi {
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 [[nodiscard]] bool is_valid_utf8(std::string_view bytes);
+// Byte offset of the first sequence that breaks the rule above; nullopt for valid UTF-8.
+//   "ab\xFFc" => 2      "ab" => nullopt
+[[nodiscard]] std::optional<std::size_t> first_invalid_utf8(std::string_view bytes);
 
 // Decodes one scalar value at `pos` of valid UTF-8 (or WTF-8) and advances `pos`.
 // Returns nullopt (and leaves `pos`) at an invalid or truncated sequence.

@@ -1,10 +1,7 @@
 #include "status/helper_main.h"
 
-#include <cstddef>
 #include <span>
 
-#include "common/text.h"
-#include "os/bounded_read.h"
 #include "status/branch_query.h"
 #include "status/config_lookup.h"
 #include "status/pane_status.h"
@@ -15,15 +12,6 @@ namespace {
 
 constexpr std::string_view kStartupFailure = "OKAPI status helper: cannot secure DLL search: ";
 
-// Reads standard input to its end; nullopt when reading fails or the document
-// is larger than the limit.
-std::optional<std::string> read_bounded_stdin(Os& os) {
-  auto bytes = read_stream_bounded(
-      [&](std::span<std::byte> buffer) { return os.read_stdin(buffer); }, kMaxStatusInputBytes);
-  if (!bytes) return std::nullopt;
-  return std::move(*bytes);
-}
-
 }  // namespace
 
 int run_status_helper(Os& os, const HelperSteps& steps) {
@@ -33,9 +21,9 @@ int run_status_helper(Os& os, const HelperSteps& steps) {
     return kExitStartupFailure;
   }
 
-  const auto text = read_bounded_stdin(os);
-  if (!text || !is_valid_utf8(*text)) return kExitOk;
-  const auto input = read_status_input(*text);
+  const auto bytes = read_status_stdin(os);
+  if (!bytes) return kExitOk;
+  const auto input = parse_status_document(*bytes);
   if (!input) return kExitOk;
 
   const HelperSettings settings = steps.load_settings ? steps.load_settings(os) : HelperSettings{};

@@ -12,12 +12,10 @@
 #include "git/gate_cache.h"
 #include "os/os.h"
 #include "process/runner.h"
+#include "status/status_document.h"
 #include "status/status_input.h"
 
 namespace okapi {
-
-// Largest status document; one byte more is read to tell "too large" apart.
-inline constexpr std::size_t kMaxStatusInputBytes = 1'048'576;
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitStartupFailure = 1;

@@ -1,7 +1,6 @@
 #include "status/render.h"
 
 #include <cmath>
-#include <vector>
 
 #include "status/ansi.h"
 #include "status/countdown.h"
@@ -115,10 +114,10 @@ std::string_view percent_colour(double percent) {
   return ansi::kGreen;
 }
 
-std::string render_status_line(const StatusInput& input, const ClaudeLineFields& fields,
-                               const std::optional<std::string>& branch, std::uint64_t now_ms,
-                               UiLanguage language) {
-  const std::optional<std::string> segments[] = {
+StatusSegments render_status_segments(const StatusInput& input, const ClaudeLineFields& fields,
+                                      const std::optional<std::string>& branch,
+                                      std::uint64_t now_ms, UiLanguage language) {
+  return {
       fields.model ? model_segment(input) : std::nullopt,
       fields.dir ? directory_segment(input) : std::nullopt,
       fields.branch ? branch_segment(branch) : std::nullopt,
@@ -127,6 +126,9 @@ std::string render_status_line(const StatusInput& input, const ClaudeLineFields&
       fields.seven_day ? seven_day_segment(input) : std::nullopt,
       fields.agent ? agent_segment(input) : std::nullopt,
   };
+}
+
+std::string join_status_segments(const StatusSegments& segments) {
   std::string line;
   for (const auto& segment : segments) {
     if (!segment) continue;
@@ -138,6 +140,12 @@ std::string render_status_line(const StatusInput& input, const ClaudeLineFields&
     line += *segment;
   }
   return line;
+}
+
+std::string render_status_line(const StatusInput& input, const ClaudeLineFields& fields,
+                               const std::optional<std::string>& branch, std::uint64_t now_ms,
+                               UiLanguage language) {
+  return join_status_segments(render_status_segments(input, fields, branch, now_ms, language));
 }
 
 }  // namespace okapi

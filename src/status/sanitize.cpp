@@ -3,14 +3,10 @@
 #include "common/text.h"
 
 namespace okapi {
-namespace {
-
-bool is_hidden_character(char32_t c) {
+bool is_hidden_display_character(char32_t c) {
   return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || (c >= 0x200B && c <= 0x200F) ||
          (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
-
-}  // namespace
 
 std::optional<std::string> sanitize_display_text(std::string_view text) {
   std::string kept;
@@ -24,7 +20,7 @@ std::optional<std::string> sanitize_display_text(std::string_view text) {
       ++pos;
       continue;
     }
-    if (is_hidden_character(*c)) continue;
+    if (is_hidden_display_character(*c)) continue;
     kept.append(text.substr(start, pos - start));
     ++kept_chars;
   }

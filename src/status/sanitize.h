@@ -20,4 +20,7 @@ inline constexpr std::size_t kMaxDisplayChars = 256;
 //   " a b "      => " a b "
 [[nodiscard]] std::optional<std::string> sanitize_display_text(std::string_view text);
 
+// The characters that cleaning drops: controls, zero-width and direction marks.
+[[nodiscard]] bool is_hidden_display_character(char32_t c);
+
 }  // namespace okapi

@@ -17,6 +17,10 @@ std::filesystem::path status_exe() {
   return build_root() / L"okapi-status.exe";
 }
 
+std::filesystem::path doctor_exe() {
+  return build_root() / L"okapi-status-doctor.exe";
+}
+
 std::filesystem::path helper_exe(std::wstring_view name) {
   return build_root() / L"helpers" / (std::wstring(name) + L".exe");
 }

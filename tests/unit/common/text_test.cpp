@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace okapi {
 namespace {
 
@@ -26,6 +28,26 @@ TEST(Utf8Validation, AcceptsWellFormedAndRefusesMalformed) {
   for (const auto& row : rows) {
     SCOPED_TRACE(testing::PrintToString(std::string(row.bytes)));
     EXPECT_EQ(is_valid_utf8(row.bytes), row.valid);
+  }
+}
+
+TEST(Utf8Validation, NamesTheFirstOffendingByte) {
+  const struct {
+    std::string_view bytes;
+    std::optional<std::size_t> offset;
+  } rows[] = {
+      {"", std::nullopt},
+      {"ab\xD0\xA2", std::nullopt},
+      {"ab\xFF"
+       "c",
+       2},
+      {"\xD0\xA2\xD0", 2},     // truncated after a whole character
+      {"a\xC0\xAF\xFF", 1},    // the first of two faults
+      {"abc\xED\xA0\x80", 3},  // an encoded surrogate
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(std::string(row.bytes)));
+    EXPECT_EQ(first_invalid_utf8(row.bytes), row.offset);
   }
 }
 

@@ -143,6 +143,34 @@ TEST_F(ConfigLookupTest, UnreadableLocationsGiveTheDefaults) {
   EXPECT_EQ(load_terminal_config(os_), default_config());
 }
 
+TEST_F(ConfigLookupTest, ReadingKeepsTheReasonTheHelperDrops) {
+  const OsString path = kConfigPath;
+  auto missing = read_terminal_config(os_, path);
+  ASSERT_FALSE(missing);
+  ASSERT_TRUE(missing.error().read);
+  EXPECT_TRUE(missing.error().read->is_not_found());
+
+  // The position counts from after the byte-order mark, in the text kept with it.
+  put_config(std::string(kBom) + "{\n  \"language\": \"ru\",\n  \"language\": \"en\"\n}");
+  auto duplicate = read_terminal_config(os_, path);
+  ASSERT_FALSE(duplicate);
+  ASSERT_TRUE(duplicate.error().document);
+  EXPECT_EQ(duplicate.error().document->line, 3U);
+  EXPECT_NE(duplicate.error().document->message.find("duplicate field"), std::string::npos)
+      << duplicate.error().document->message;
+  EXPECT_TRUE(duplicate.error().text.starts_with("{\n"));
+
+  put_config("{\"colorScheme\":\"\xFF\"}");
+  auto not_utf8 = read_terminal_config(os_, path);
+  ASSERT_FALSE(not_utf8);
+  EXPECT_EQ(not_utf8.error().invalid_utf8_at, 16U);
+
+  put_config(kRussianWithoutBranch);
+  auto read = read_terminal_config(os_, path);
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(is_russian_without_branch(*read));
+}
+
 TEST_F(ConfigLookupTest, ResultIsNormalised) {
   put_config(R"({"font":{"size":100},"terminal":{"scrollback":5000000}})");
   const Config config = load_terminal_config(os_);

@@ -69,6 +69,25 @@ TEST(RenderStatusLine, EmptyWhenNothingIsShown) {
   EXPECT_EQ(render(full_input(), "dev", off), "");
 }
 
+TEST(RenderStatusSegments, EachInItsPlaceAndTheLineIsTheirJoin) {
+  StatusInput in = full_input();
+  in.agent.reset();
+  ClaudeLineFields fields;
+  fields.seven_day = false;
+  const StatusSegments segments =
+      render_status_segments(in, fields, "feature/x", kNowMs, UiLanguage::English);
+  const auto at = [&](StatusSegment s) { return segments[static_cast<std::size_t>(s)]; };
+  EXPECT_EQ(at(StatusSegment::Model), "\x1b[36m[Opus]\x1b[0m");
+  EXPECT_EQ(at(StatusSegment::Dir), "okapi");
+  EXPECT_EQ(at(StatusSegment::Branch), kGreen + "feature/x" + kReset);
+  EXPECT_EQ(at(StatusSegment::Context), kYellow + bar(7) + kReset + " " + kYellow + "73%" + kReset);
+  EXPECT_EQ(at(StatusSegment::FiveHour),
+            "5h: " + kRed + "91%" + kReset + " \x1b[2m\xE2\x86\xBA 2h5m" + kReset);
+  EXPECT_EQ(at(StatusSegment::SevenDay), std::nullopt);  // switched off
+  EXPECT_EQ(at(StatusSegment::Agent), std::nullopt);     // no value
+  EXPECT_EQ(join_status_segments(segments), render(in, "feature/x", fields));
+}
+
 TEST(RenderStatusLine, EachSwitchRemovesOnlyItsSegment) {
   struct Row {
     const char* name;
