@@ -58,12 +58,12 @@ GitResult<void> ask_git_for_top_level(GateOs& os, ProcessRunner& runner, const O
   const auto time_left = std::min<std::chrono::nanoseconds>(kTopLevelTimeLimit, os.remaining());
   if (time_left <= std::chrono::nanoseconds::zero()) return refuse(ACCESS_BLOCKED);
 
-  ProcessSpec spec;
-  spec.command = build_git_command(answer.git_executable, directory, answer.home_directory);
-  spec.command.arg("rev-parse").arg("--show-toplevel");
-  spec.label = "git rev-parse";
-  spec.time_limit = time_left;
-  auto outcome = runner.run(spec);
+  ProcessSpec git_run;
+  git_run.command = build_git_command(answer.git_executable, directory, answer.home_directory);
+  git_run.command.arg("rev-parse").arg("--show-toplevel");
+  git_run.label = "git rev-parse";
+  git_run.time_limit = time_left;
+  auto outcome = runner.run(git_run);
   if (!outcome) return refuse_with(std::move(outcome.error()));
   if (!outcome->succeeded) {
     const std::string message = utf8_lossy(outcome->stderr_bytes);

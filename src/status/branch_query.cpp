@@ -15,13 +15,13 @@ std::optional<std::string> query_git_branch(Os& os, ProcessRunner& runner, GateC
   // The repository may have vanished between the two calls.
   if (!access || !(*access)->repository) return std::nullopt;
 
-  ProcessSpec spec;
-  spec.command =
+  ProcessSpec git_run;
+  git_run.command =
       build_git_command((*access)->git_executable, (*access)->directory, (*access)->home_directory);
-  spec.command.arg("rev-parse").arg("--abbrev-ref").arg("HEAD");
-  spec.label = "git rev-parse";
-  spec.time_limit = kBranchQueryTimeLimit;
-  auto outcome = runner.run(spec);
+  git_run.command.arg("rev-parse").arg("--abbrev-ref").arg("HEAD");
+  git_run.label = "git rev-parse";
+  git_run.time_limit = kBranchQueryTimeLimit;
+  auto outcome = runner.run(git_run);
   if (!outcome || !outcome->succeeded) return std::nullopt;
 
   const std::string text = utf8_lossy(outcome->stdout_bytes);

@@ -182,15 +182,15 @@ TEST_F(OpenGitAccessTest, CoreWorktreeAsksGitForTheTopLevelAndTheWorkTreeMoves) 
   const auto access = open_ok();
   ASSERT_NE(access, nullptr);
   ASSERT_EQ(runner.calls().size(), 1u);
-  const ProcessSpec& spec = runner.calls()[0];
-  EXPECT_EQ(spec.command.program, kGit);
-  ASSERT_GE(spec.command.args.size(), 2u);
-  EXPECT_EQ(std::vector<OsString>(spec.command.args.end() - 2, spec.command.args.end()),
+  const ProcessSpec& git_run = runner.calls()[0];
+  EXPECT_EQ(git_run.command.program, kGit);
+  ASSERT_GE(git_run.command.args.size(), 2u);
+  EXPECT_EQ(std::vector<OsString>(git_run.command.args.end() - 2, git_run.command.args.end()),
             (std::vector<OsString>{"rev-parse", "--show-toplevel"}));
-  EXPECT_EQ(spec.command.working_dir, OsString(kRepo));
-  EXPECT_EQ(spec.label, "git rev-parse");
-  EXPECT_EQ(spec.time_limit, kGateDeadline);  // the whole deadline is left on a fake clock
-  EXPECT_FALSE(spec.input.has_value());
+  EXPECT_EQ(git_run.command.working_dir, OsString(kRepo));
+  EXPECT_EQ(git_run.label, "git rev-parse");
+  EXPECT_EQ(git_run.time_limit, kGateDeadline);  // the whole deadline is left on a fake clock
+  EXPECT_FALSE(git_run.input.has_value());
 
   ASSERT_TRUE(access->repository.has_value());
   EXPECT_EQ(access->repository->work_tree, "C:\\work\\tree");
@@ -257,10 +257,10 @@ TEST_F(OpenGitAccessTest, TheDeadlineEndsALongScan) {
 class ClockRunner final : public ProcessRunner {
  public:
   explicit ClockRunner(FakeOs& os) : os_(os) {}
-  std::expected<ProcessOutcome, std::string> run(const ProcessSpec& spec) override {
-    limits.push_back(spec.time_limit);
-    os_.advance(spec.time_limit);
-    return std::unexpected(spec.label + ": time limit exceeded");
+  std::expected<ProcessOutcome, std::string> run(const ProcessSpec& git_run) override {
+    limits.push_back(git_run.time_limit);
+    os_.advance(git_run.time_limit);
+    return std::unexpected(git_run.label + ": time limit exceeded");
   }
   std::vector<std::chrono::nanoseconds> limits;
 

@@ -49,18 +49,18 @@ TEST_F(BranchQueryTest, GitRunsInTheCheckedDirectoryWithTheHardenedCommand) {
   EXPECT_EQ(query("C:/work/repo/./sub/"), "main");
 
   ASSERT_EQ(runner.calls().size(), 1u);
-  const ProcessSpec& spec = runner.calls()[0];
+  const ProcessSpec& git_run = runner.calls()[0];
   Command expected = build_git_command(kGit, "C:\\work\\repo\\sub", "C:\\Users\\me");
   expected.arg("rev-parse").arg("--abbrev-ref").arg("HEAD");
-  EXPECT_EQ(spec.command.program, expected.program);
-  EXPECT_EQ(spec.command.args, expected.args);
-  EXPECT_EQ(spec.command.working_dir, expected.working_dir);
-  EXPECT_EQ(spec.command.creation_flags, expected.creation_flags);
-  EXPECT_EQ(apply_env_changes({}, spec.command.env_changes),
+  EXPECT_EQ(git_run.command.program, expected.program);
+  EXPECT_EQ(git_run.command.args, expected.args);
+  EXPECT_EQ(git_run.command.working_dir, expected.working_dir);
+  EXPECT_EQ(git_run.command.creation_flags, expected.creation_flags);
+  EXPECT_EQ(apply_env_changes({}, git_run.command.env_changes),
             apply_env_changes({}, expected.env_changes));
-  EXPECT_EQ(spec.label, "git rev-parse");
-  EXPECT_EQ(spec.time_limit, 800ms);
-  EXPECT_FALSE(spec.input.has_value());
+  EXPECT_EQ(git_run.label, "git rev-parse");
+  EXPECT_EQ(git_run.time_limit, 800ms);
+  EXPECT_FALSE(git_run.input.has_value());
   // The second gate call came from the cache.
   EXPECT_EQ(cache.size(), 1u);
 }
